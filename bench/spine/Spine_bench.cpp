@@ -11,7 +11,7 @@
 
 #include "engine/frame/GameSystem.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

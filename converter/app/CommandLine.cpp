@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "converter/dialog/DialogLayout.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

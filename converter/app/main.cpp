@@ -11,7 +11,7 @@
 #include "converter/audio/Mp3Encoder.h"
 #include "converter/gtk/GtkDialogView.h"
 #include "converter/registry/WineRegistry.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "converter/dialog/ConverterDialog.h"
 
 #include "converter/dialog/DialogLayout.h"
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

@@ -1,6 +1,6 @@
 #include "converter/job/JobContext.h"
 
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 #include "formats/io/MemoryFileSystem.h"
 
 namespace vn {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/platform/headless/HeadlessPlatform.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

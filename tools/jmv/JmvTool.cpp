@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/host/Png.h"
+#include "host/Png.h"
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/jbp/JbpEncoder.h"
 #include "formats/picture/Bitmap.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/mlz/MlzWriter.h"
 #include "formats/text/ShiftJis.h"

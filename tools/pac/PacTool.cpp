@@ -6,8 +6,8 @@
 
 #include "converter/pac/PacReader.h"
 #include "converter/pac/PacWriter.h"
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {

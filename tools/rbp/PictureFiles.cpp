@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 #include "formats/bmp/BmpReader.h"
 #include "formats/mlz/MlzArchive.h"
 

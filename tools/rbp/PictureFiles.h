@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/host/Png.h"
+#include "host/Png.h"
 #include "formats/picture/Bitmap.h"
 #include "formats/rbp/RbpDecoder.h"
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 #include "formats/mlz/MlzWriter.h"
 #include "formats/rbp/RbpWriter.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/Png.h"
+#include "host/Cp932.h"
+#include "host/Png.h"
 #include "formats/io/RecordFields.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/rbp/RbpDecoder.h"

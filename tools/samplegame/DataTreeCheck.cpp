@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/mlz/MlzArchive.h"
 
 namespace vn {

@@ -1,6 +1,6 @@
 #include "tools/samplegame/SampleArchive.h"
 
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 
 namespace vn {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 #include "tools/samplegame/ContactSheet.h"
 #include "tools/samplegame/DataTreeCheck.h"
 #include "tools/samplegame/SampleGame.h"

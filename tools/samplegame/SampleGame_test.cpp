@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/io/RecordFields.h"
 #include "tools/samplegame/SampleCast.h"
 #include "tools/samplegame/SampleSounds.h"

@@ -5,7 +5,7 @@
 #include "converter/audio/WaveDecoder.h"
 #include "converter/audio/WaveFile.h"
 #include "converter/pac/PacReader.h"
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/io/MemoryFileSystem.h"
 #include "formats/jbp/JbpDecoder.h"
 #include "tools/jmv/JmvFile.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {

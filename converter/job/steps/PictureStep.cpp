@@ -1,7 +1,7 @@
 #include "converter/job/steps/PictureStep.h"
 
 #include "converter/picture/PictureArchive.h"
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 
 namespace vn {
 namespace {

@@ -1,6 +1,6 @@
 #include "converter/audio/AudioEntryName.h"
 #include "converter/job/steps/Steps.h"
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/mlz/MlzLayout.h"
 #include "formats/mlz/MlzWriter.h"
 

@@ -1,6 +1,6 @@
 #include "engine/platform/interface/EmulatedDisplay.h"
 
-#include "engine/platform/host/Png.h"
+#include "host/Png.h"
 
 namespace vn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/host/Png.h"
+#include "host/Png.h"
 
 namespace vn {
 namespace {

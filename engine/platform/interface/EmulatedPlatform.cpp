@@ -7,8 +7,8 @@
 
 #include <sys/statvfs.h>
 
-#include "engine/platform/host/Cp932.h"
-#include "engine/platform/host/Png.h"
+#include "host/Cp932.h"
+#include "host/Png.h"
 
 namespace vn {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/platform/font/GlyphRenderer.h"
-#include "engine/platform/host/HostPlatformFiles.h"
+#include "engine/platform/interface/HostPlatformFiles.h"
 #include "engine/platform/interface/EmulatedDisplay.h"
 #include "engine/platform/interface/Platform.h"
 #include "engine/platform/interface/PlayerOptions.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/platform/host/Png.h"
+#include "host/Png.h"
 #include "engine/platform/interface/JsonWriter.h"
 #include "engine/platform/interface/VirtualKeys.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/host/Png.h"
+#include "host/Png.h"
 
 #include <gtest/gtest.h>
 

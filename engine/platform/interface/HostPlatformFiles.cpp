@@ -1,4 +1,4 @@
-#include "engine/platform/host/HostPlatformFiles.h"
+#include "engine/platform/interface/HostPlatformFiles.h"
 
 #include <cstdio>
 

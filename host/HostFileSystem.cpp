@@ -1,4 +1,4 @@
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {

@@ -2,7 +2,7 @@
 // The player's files over the real file system: HostFileSystem plus an
 // atomic replace (the new file is synced, then renamed over the old one).
 
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 #include "engine/platform/interface/PlatformFiles.h"
 
 namespace vn {

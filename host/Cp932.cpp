@@ -1,4 +1,4 @@
-#include "engine/platform/host/Cp932.h"
+#include "host/Cp932.h"
 
 #include <iconv.h>
 

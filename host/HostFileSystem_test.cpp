@@ -1,4 +1,4 @@
-#include "engine/platform/host/HostFileSystem.h"
+#include "host/HostFileSystem.h"
 
 #include <gtest/gtest.h>
 
