@@ -2,6 +2,10 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Header-only libraries used across folders: the command lines and the state dump.
+find_package(CLI11 CONFIG REQUIRED)
+find_package(nlohmann_json REQUIRED)
+
 if(VN_FUZZ)
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
@@ -13,11 +17,57 @@ if(VN_TESTS AND NOT VN_FUZZ)
   include(GoogleTest)
 endif()
 
-# Adds the listed sub-folders that exist and hold a CMakeLists.txt.
+# The layers: docs/architecture.md has one table row per top folder naming
+# the folders whose headers it may include (and, in a third column, what its
+# tests may include besides). The build reads that table: each folder sees
+# an include root per allowed folder, a link <root>/<folder> to the source,
+# so a header outside the row is not found and a wrong include fails to
+# compile. The layer check test reads the same table.
+set(VN_LAYER_TABLE ${CMAKE_SOURCE_DIR}/docs/architecture.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VN_LAYER_TABLE})
+
+# The backticked names of one cell of folder's row (cell 1 or 2).
+function(vn_layer_cell folder cell out)
+  file(STRINGS ${VN_LAYER_TABLE} rows ENCODING UTF-8 REGEX "^\\| `[^`]+` \\|")
+  set(names "")
+  foreach(row ${rows})
+    string(REGEX MATCH "^\\| `([^`]+)` \\|([^|]*)\\|([^|]*)\\|" matched "${row}")
+    if(matched AND CMAKE_MATCH_1 STREQUAL folder)
+      string(REGEX MATCHALL "`[^`]+`" names "${CMAKE_MATCH_${cell}}")
+      list(TRANSFORM names REPLACE "`" "")
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# One include root per folder, made once.
+function(vn_include_roots out)
+  set(roots "")
+  foreach(folder ${ARGN})
+    string(REPLACE "/" "+" flat ${folder})
+    set(root ${CMAKE_BINARY_DIR}/include-roots/${flat})
+    if(NOT EXISTS ${root}/${folder})
+      get_filename_component(parent ${root}/${folder} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    list(APPEND roots ${root})
+  endforeach()
+  set(${out} ${roots} PARENT_SCOPE)
+endfunction()
+
+# Adds the listed sub-folders that exist and hold a CMakeLists.txt, each with
+# the include roots of its row; a folder without a row sees nothing of ours.
 function(vn_add_folders)
   foreach(dir ${ARGN})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      vn_layer_cell(${dir} 2 allowed)
+      vn_layer_cell(${dir} 3 testExtra)
+      vn_include_roots(roots ${allowed})
+      vn_include_roots(VN_TEST_INCLUDE_ROOTS ${testExtra})
+      set_property(DIRECTORY PROPERTY INCLUDE_DIRECTORIES ${roots})
       add_subdirectory(${dir})
+      set_property(DIRECTORY PROPERTY INCLUDE_DIRECTORIES "")
     endif()
   endforeach()
 endfunction()
@@ -30,6 +80,7 @@ function(vn_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${VN_TEST_INCLUDE_ROOTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

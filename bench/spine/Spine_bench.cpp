@@ -18,6 +18,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A little presentation every frame, and the close after the last one.
+class BenchRun : public FrameObserver {
+public:
+    explicit BenchRun(uint32_t frames) : frames_(frames) {}
+    void AfterFrame(GameSystem& game) override {
+        game.graphics.MarkDirty({0, 0, 64, 64});
+        if (game.frame == frames_) game.RequestClose();
+    }
+
+private:
+    uint32_t frames_;
+};
+
 // 10,000 frames through the whole loop (messages, idle steps, the virtual
 // clock, shut-down with the configuration write).
 void HeadlessFrames(benchmark::State& state, const BuildProfile& profile) {
@@ -28,17 +41,12 @@ void HeadlessFrames(benchmark::State& state, const BuildProfile& profile) {
     for (auto _ : state) {
         const auto start = Clock::now();
         HeadlessPlatform platform(profile, *InternalPath(dir.string()) + "\\", {});
-        GameSystem game(platform);
-        game.windowAlive = true;
-        platform.OpenDisplay();
-        game.screen.properties = platform.GetDisplayProperties();
-        game.InitGame();
-        game.afterFrame = [&] {
-            game.dirtyList.push_back({0, 0, 64, 64});  // a little presentation every frame
-            if (game.frame == frames) game.RequestClose();
-        };
-        benchmark::DoNotOptimize(game.MessageLoop());
-        game.config.Flush();
+        const char* failure = nullptr;
+        auto game = StartGame(platform, failure);
+        BenchRun run(frames);
+        game->observer = &run;
+        benchmark::DoNotOptimize(game->MessageLoop());
+        game->config.Flush();
         wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     std::filesystem::remove_all(dir);

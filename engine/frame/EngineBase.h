@@ -1,17 +1,17 @@
 #pragma once
 // The engine's machinery between the window and the story: the screen, the
-// data paths, input and key map, the settings block and its file, the dirty
-// list and the composition state. Later subsystems (sound, pictures,
-// sprites, archives, popup menu) join here as members.
+// data paths, input and key map, the settings block and its file. The
+// subsystems themselves (graphics, sound, story, saves, menu) are parts of
+// GameSystem, built from the references they need.
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "engine/frame/GameTick.h"
+#include "engine/platform/interface/GameTick.h"
 #include "engine/frame/InputState.h"
 #include "engine/frame/KeyMap.h"
-#include "engine/frame/Screen.h"
+#include "engine/graphics/Screen.h"
 #include "engine/frame/SystemWindow.h"
 #include "engine/persist/ConfigFile.h"
 #include "engine/persist/Settings.h"
@@ -42,13 +42,8 @@ public:
     InputState input;
     KeyMap keyMap;
     std::array<std::string, 8> pictureArchiveNames;
-    std::vector<Rect> dirtyList;
     Settings settings;
     ConfigFile config;
-    int level = 256;
-    int fillWithLevel = 0;
-    int clearBeforeDraw = 1;
-    Point shakeOffset;
     std::array<uint16_t, 8> defaultKeys;
     std::string programFolder;  // Shift-JIS, with its trailing backslash
     bool skipping = false;      // the message window's skip switch

@@ -1,11 +1,9 @@
 #pragma once
-// The story state: the game mode with its per-frame handlers, the mode's
-// sub-state and the fatal-error word. The script machine, backlog, info
-// tables and save state join here as members.
+// The story state: the game mode, the mode's sub-state and the fatal-error
+// word. The script machine, backlog, info tables and save state join
+// GameSystem as parts.
 
-#include <array>
 #include <cstdint>
-#include <functional>
 
 #include "engine/frame/EngineBase.h"
 
@@ -28,28 +26,11 @@ enum FatalFlag : uint32_t {
 
 class GameBase : public EngineBase {
 public:
-    using ModeHandler = std::function<void()>;
-    struct ModeEntry {
-        int mode;
-        const char* name;
-        ModeHandler handler;  // empty until its subsystem registers it
-    };
-
-    explicit GameBase(Platform& platform);
-
-    // Runs the handler of gameMode; a mode without a registered handler, or
-    // a value outside the table, runs nothing.
-    void RunModeHandler();
-    // For the subsystems that bring a mode; false for a value outside the table.
-    bool SetModeHandler(int mode, ModeHandler handler);
-    const ModeEntry* FindMode(int mode) const;
+    explicit GameBase(Platform& platform) : EngineBase(platform) {}
 
     uint32_t fatalFlags = 0;
     int gameMode = ModeTitle;
     int titleStep = 0;  // the mode's sub-state
-
-private:
-    std::array<ModeEntry, 7> modes_;
 };
 
 }  // namespace vn

@@ -1,61 +1,81 @@
 #include "engine/frame/GameSystem.h"
 
-#include "engine/platform/interface/JsonWriter.h"
+#include <nlohmann/json.hpp>
 
 namespace vn {
+namespace {
 
-GameSystem::GameSystem(Platform& p) : GameBase(p) {
-    AddDumpSection([this](JsonWriter& json) {
-        json.Int("frame", frame).Int("tick", tick.Tick()).Int("gameMode", gameMode);
-        json.Int("titleStep", titleStep).Int("fatalFlags", fatalFlags);
-        json.Bool("skipping", skipping).Int("menuOpenRequests", menuOpenRequests);
-        json.BeginObject("input");
-        input.Dump(json);
-        json.Int("keyDownsSeen", keyMap.keyDownsSeen).End();
-        json.BeginObject("keys");
-        for (int k = 0; k < kLogicalKeyCount; ++k) {
-            json.Int(KeyMap::Name(static_cast<LogicalKey>(k)), keyMap.Code(static_cast<LogicalKey>(k)));
-        }
-        json.End();
-    });
-    AddDumpSection([this](JsonWriter& json) {
-        json.BeginObject("settings");
-        settings.ForEachInt([&](const char* key, int value) { json.Int(platform.ToUtf8(key), value); });
-        settings.ForEachText([&](const char* key, const std::string& value) {
-            json.String(platform.ToUtf8(key), platform.ToUtf8(value));
-        });
-        json.End();
-    });
-    AddDumpSection([this](JsonWriter& json) {
-        json.BeginObject("platform");
-        platform.DumpState(json);
-        json.End();
-    });
+// "ウィンドウの作成に失敗しました。"
+constexpr const char* kWindowFailed =
+    "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xcc\x8d\xec\x90\xac\x82\xc9\x8e\xb8\x94\x73\x82\xb5"
+    "\x82\xdc\x82\xb5\x82\xbd\x81\x42";
+// "GAPIライブラリのロードに失敗しました"
+constexpr const char* kDisplayFailed =
+    "GAPI\x83\x89\x83\x43\x83\x75\x83\x89\x83\x8a\x82\xcc\x83\x8d\x81\x5b\x83\x68\x82\xc9\x8e\xb8\x94\x73"
+    "\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+
+nlohmann::json DumpKeys(const KeyMap& keyMap) {
+    nlohmann::json keys;
+    for (int k = 0; k < kLogicalKeyCount; ++k) {
+        keys[KeyMap::Name(static_cast<LogicalKey>(k))] = keyMap.Code(static_cast<LogicalKey>(k));
+    }
+    return keys;
 }
 
-void GameSystem::AddDumpSection(std::function<void(JsonWriter&)> section) {
-    dumpSections_.push_back(std::move(section));
+nlohmann::json DumpSettings(const Settings& settings, const Platform& platform) {
+    nlohmann::json out = nlohmann::json::object();
+    settings.ForEachInt([&](const char* key, int value) { out[platform.ToUtf8(key)] = value; });
+    settings.ForEachText([&](const char* key, const std::string& value) {
+        out[platform.ToUtf8(key)] = platform.ToUtf8(value);
+    });
+    return out;
 }
 
-std::string GameSystem::DumpState() const {
-    JsonWriter json;
-    for (const auto& section : dumpSections_) section(json);
-    return json.Finish();
+}  // namespace
+
+GameSystem::GameSystem(Platform& p)
+    : GameBase(p),
+      graphics(p, screen, tick),
+      // Every mode's handler, in one place; a mode whose part does not
+      // exist runs nothing.
+      modes{{ModeTitle, "title", {}},         {ModeEyeCatch, "eyeCatch", {}}, {ModeGallery, "gallery", {}},
+            {ModeReplay, "replay", {}},       {ModeSoundRoom, "soundRoom", {}}, {ModeBacklog, "backlog", {}},
+            {ModeScript, "script", {}}} {}
+
+nlohmann::json GameSystem::DumpState() {
+    nlohmann::json input = this->input.Dump();
+    input["keyDownsSeen"] = keyMap.keyDownsSeen;
+    input["skipping"] = skipping;
+    const ModeTable::Row* mode = modes.Find(gameMode);
+    // One row per part of the dump.
+    const std::pair<const char*, nlohmann::json> parts[] = {
+        {"input", std::move(input)},
+        {"keys", DumpKeys(keyMap)},
+        {"settings", DumpSettings(settings, platform)},
+        {"menu", {{"openRequests", menuOpenRequests}}},
+        {"graphics", graphics.Dump()},
+        {"platform", platform.DumpState()},
+    };
+    nlohmann::json state = {{"frame", frame},
+                            {"tick", tick.Tick()},
+                            {"gameMode", gameMode},
+                            {"gameModeName", mode != nullptr ? mode->name : ""},
+                            {"titleStep", titleStep},
+                            {"fatalFlags", fatalFlags}};
+    for (const auto& [name, part] : parts) state[name] = part;
+    return state;
 }
 
 int32_t GameSystem::WindowProc(const Message& m) {
     switch (m.id) {
         case MsgDestroy:
-            if (onDestroy) onDestroy();
             settings.WriteBack(config, ConfigPath().c_str());
             configWritten = true;
             PostQuit(0);
             return 0;
         case MsgPaint: PresentWhole(platform, screen); return 0;
         case MsgClose: DestroyMainWindow(); return 0;
-        case MsgCommand:
-            if (runCommand) runCommand(m.wParam & 0xFFFF);
-            return 0;
+        case MsgCommand: return 0;  // the popup menu's commands; no menu is built yet
         default: return GameBase::WindowProc(m);
     }
 }
@@ -106,25 +126,43 @@ void GameSystem::IdleStep() {
 void GameSystem::AdvanceMannerMode() {
     const int mode = settings.Get(Setting::DISP_FREE_MODE);
     if (mode >= 0 && mode <= 2) settings.Set(Setting::DISP_FREE_MODE, (mode + 1) % 3);
-    if (onMannerModeChanged) onMannerModeChanged();
     input.countD = 0;
 }
 
 void GameSystem::RunFrame() {
     input.Latch(MenuIsOpen(), settings.Get(Setting::LOCK_SKIP) != 0, skipping);
-    if (clearDrawLists) clearDrawLists();
+    graphics.BeginFrame();
     if (input.countD == 1) AdvanceMannerMode();
-    RunModeHandler();
+    modes.Run(gameMode);
     if (fatalFlags != 0) {
         DestroyMainWindow();
     } else {
-        if (updateSprites) updateSprites();
-        const bool composed = compose ? compose() : true;
-        if (composed && !MenuIsOpen()) PresentFrame(platform, screen, dirtyList, shakeOffset);
+        graphics.Update();
+        if (graphics.Compose() && !MenuIsOpen()) graphics.Present();
     }
-    dirtyList.clear();
+    graphics.EndFrame();
     ++frame;
-    if (afterFrame) afterFrame();
+    if (observer != nullptr) observer->AfterFrame(*this);
+}
+
+std::unique_ptr<GameSystem> StartGame(Platform& platform, const char*& failure) {
+    auto game = std::make_unique<GameSystem>(platform);
+    if (!platform.CreateMainWindow()) {
+        failure = kWindowFailed;
+        return nullptr;
+    }
+    game->windowAlive = true;
+    game->title = platform.Profile().title;
+    platform.SetTitle(game->title.c_str());
+    if (!platform.OpenDisplay()) {
+        failure = kDisplayFailed;
+        return nullptr;
+    }
+    platform.OpenInput();
+    game->screen.properties = platform.GetDisplayProperties();
+    platform.ShowWindow();
+    game->InitGame();
+    return game;
 }
 
 }  // namespace vn

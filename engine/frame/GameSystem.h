@@ -1,17 +1,28 @@
 #pragma once
 // The player's one application object: the last class of the chain, with
 // the window procedure that saves on destroy, the game initialisation, the
-// idle step, the frame and the state dump.
+// idle step, the frame and the state dump. Each subsystem is a part held
+// here, built from the narrow references it needs.
 
-#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
-#include <vector>
 
 #include "engine/frame/GameBase.h"
+#include "engine/frame/ModeTable.h"
+#include "engine/graphics/Graphics.h"
 
 namespace vn {
 
-class JsonWriter;
+class GameSystem;
+
+// Whoever runs the game from outside (the command line's frame count, shots
+// and dumps; a benchmark) sees the end of every frame.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void AfterFrame(GameSystem& game) = 0;
+};
 
 class GameSystem : public GameBase {
 public:
@@ -28,26 +39,24 @@ public:
     void RunFrame();
     void RequestClose() { platform.PostMessage({MsgClose, 0, 0}); }
 
-    // Each subsystem adds its fields to the state dump through one function.
-    void AddDumpSection(std::function<void(JsonWriter&)> section);
-    std::string DumpState() const;
+    // One object per part, the frame's own fields at the top.
+    nlohmann::json DumpState();
 
-    // Steps that later subsystems fill; empty ones are skipped.
-    std::function<void()> clearDrawLists;
-    std::function<void()> onMannerModeChanged;  // menu mark, pictures that depend on it
-    std::function<void()> updateSprites;  // sort, remove finished, collect dirty areas
-    std::function<bool()> compose;        // dirty rectangles into the back buffer; false on failure
-    std::function<void()> onDestroy;      // write the system data, release the message font
-    std::function<void(uint32_t)> runCommand;  // popup menu commands
-    // Run after every frame (the command line's frame count, shots, dumps).
-    std::function<void()> afterFrame;
+    Graphics graphics;
+    ModeTable modes;
+    FrameObserver* observer = nullptr;
 
     uint32_t frame = 0;  // frames run so far
     bool configWritten = false;
 
 private:
     void AdvanceMannerMode();
-    std::vector<std::function<void(JsonWriter&)>> dumpSections_;
 };
+
+// The start-up sequence after the single-instance check: the window and its
+// title, the display and input, the display's properties, showing the
+// window, the game initialisation. On failure, null and the message the
+// user is shown (Shift-JIS).
+std::unique_ptr<GameSystem> StartGame(Platform& platform, const char*& failure);
 
 }  // namespace vn

@@ -1,6 +1,7 @@
 #include "engine/frame/GameSystem.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -38,11 +39,9 @@ protected:
     std::unique_ptr<GameSystem> Start(const BuildProfile& profile) {
         platform = std::make_unique<HeadlessPlatform>(profile, *InternalPath(dir.string()) + "\\",
                                                       std::vector<ScriptedEvent>{});
-        auto game = std::make_unique<GameSystem>(*platform);
-        game->windowAlive = true;
-        platform->OpenDisplay();
-        game->screen.properties = platform->GetDisplayProperties();
-        game->InitGame();
+        const char* failure = nullptr;
+        auto game = StartGame(*platform, failure);
+        EXPECT_TRUE(game) << failure;
         return game;
     }
     void Key(GameSystem& game, uint16_t code) {
@@ -89,16 +88,17 @@ TEST_F(GameSystemTest, FatalFlagsCloseAtTheEndOfTheFrameAndTheConfigurationIsWri
     WriteConfig("[MUSIC_CONFIG]\r\nPCM=2\r\n");
     auto game = Start(Sigmarion3Profile());
     int handled = 0;
-    game->SetModeHandler(ModeTitle, [&] {
+    game->modes.Replace(ModeTitle, [&] {
         ++handled;
         game->fatalFlags |= FatalSpriteAlloc;
     });
-    game->dirtyList.push_back({0, 0, 8, 8});
+    game->graphics.MarkDirty({0, 0, 8, 8});
     game->RunFrame();
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(game->windowAlive);
     EXPECT_TRUE(game->configWritten);
-    EXPECT_TRUE(game->dirtyList.empty());
+    EXPECT_TRUE(game->graphics.dirtyList.empty());
+    EXPECT_EQ(platform->DumpState()["beginDraws"], 0);  // nothing is presented after a fatal frame
     EXPECT_TRUE(QuitPosted());
     ASSERT_TRUE(game->config.Flush());
     const std::string text = ReadConfig();
@@ -111,9 +111,9 @@ TEST_F(GameSystemTest, OnlyTheCurrentModesHandlerRuns) {
     auto game = Start(Sigmarion3Profile());
     std::vector<int> ran;
     for (GameMode mode : {ModeTitle, ModeEyeCatch, ModeGallery, ModeReplay, ModeSoundRoom, ModeBacklog, ModeScript}) {
-        EXPECT_TRUE(game->SetModeHandler(mode, [&ran, mode] { ran.push_back(int{mode}); }));
+        EXPECT_TRUE(game->modes.Replace(mode, [&ran, mode] { ran.push_back(int{mode}); }));
     }
-    EXPECT_FALSE(game->SetModeHandler(42, [] {}));
+    EXPECT_FALSE(game->modes.Replace(42, [] {}));
     for (int mode : {int{ModeScript}, 42, int{ModeBacklog}}) {
         game->gameMode = mode;
         game->RunFrame();
@@ -170,11 +170,9 @@ TEST_F(GameSystemTest, WithoutTheCentreKeyOnlyBOpensTheMenu) {
 
 TEST_F(GameSystemTest, CloseGoesThroughDestroy) {
     auto game = Start(Sigmarion3Profile());
-    int destroyed = 0;
-    game->onDestroy = [&] { ++destroyed; };
     game->RequestClose();
     EXPECT_EQ(game->MessageLoop(), 0);
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(game->windowAlive);
     EXPECT_TRUE(game->configWritten);
 }
 

@@ -1,6 +1,6 @@
 #include "engine/frame/InputState.h"
 
-#include "engine/platform/interface/JsonWriter.h"
+#include <nlohmann/json.hpp>
 
 namespace vn {
 namespace {
@@ -80,8 +80,10 @@ void InputState::Latch(bool menuOpen, bool lockSkip, bool& skipping) {
     }
 }
 
-void InputState::Dump(JsonWriter& json) const {
-    for (const Field& f : kDumpFields) json.Int(f.name, this->*f.field);
+nlohmann::json InputState::Dump() const {
+    nlohmann::json json;
+    for (const Field& f : kDumpFields) json[f.name] = this->*f.field;
+    return json;
 }
 
 }  // namespace vn

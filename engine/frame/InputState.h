@@ -3,10 +3,9 @@
 // procedure fills them and every frame's latch step settles them.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 
 namespace vn {
-
-class JsonWriter;
 
 // The ten logical keys, in the order of the key map.
 enum LogicalKey { KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_START,
@@ -37,7 +36,7 @@ struct InputState {
     // window's skip switch, which the skip lock turns on and off.
     void Latch(bool menuOpen, bool lockSkip, bool& skipping);
 
-    void Dump(JsonWriter& json) const;
+    nlohmann::json Dump() const;
 };
 
 }  // namespace vn

@@ -1,6 +1,7 @@
 #include "engine/frame/PlayerHarness.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace vn {
 namespace {
@@ -30,12 +31,12 @@ void PlayerHarness::DrawTestPattern(Screen& screen) {
 void PlayerHarness::Attach() {
     if (options_.testPattern) {
         DrawTestPattern(game_.screen);
-        game_.dirtyList.push_back({0, 0, game_.screen.logicalWidth, game_.screen.logicalHeight});
+        game_.graphics.MarkDirty({0, 0, game_.screen.logicalWidth, game_.screen.logicalHeight});
     }
-    game_.afterFrame = [this] { AfterFrame(); };
+    game_.observer = this;
 }
 
-void PlayerHarness::AfterFrame() {
+void PlayerHarness::AfterFrame(GameSystem&) {
     const uint32_t frame = game_.frame;
     Platform& platform = game_.platform;
     for (const FrameFile& shot : options_.shots) {
@@ -45,7 +46,7 @@ void PlayerHarness::AfterFrame() {
         }
     }
     for (const FrameFile& dump : options_.dumps) {
-        if (dump.frame == frame && !platform.WriteHostFile(dump.path, game_.DumpState())) {
+        if (dump.frame == frame && !platform.WriteHostFile(dump.path, game_.DumpState().dump(2) + "\n")) {
             std::fprintf(stderr, "%s: cannot write %s\n", game_.profile.executable, dump.path.c_str());
             failed_ = true;
         }
@@ -55,7 +56,7 @@ void PlayerHarness::AfterFrame() {
 
 bool PlayerHarness::AtExit() {
     if (options_.dumpState.empty()) return true;
-    if (game_.platform.WriteHostFile(options_.dumpState, game_.DumpState())) return true;
+    if (game_.platform.WriteHostFile(options_.dumpState, game_.DumpState().dump(2) + "\n")) return true;
     std::fprintf(stderr, "%s: cannot write %s\n", game_.profile.executable, options_.dumpState.c_str());
     return false;
 }

@@ -8,7 +8,7 @@
 
 namespace vn {
 
-class PlayerHarness {
+class PlayerHarness : public FrameObserver {
 public:
     PlayerHarness(GameSystem& game, const PlayerOptions& options) : game_(game), options_(options) {}
 
@@ -19,8 +19,9 @@ public:
     // The pattern: colour bars, a one-pixel white frame and a diagonal.
     static void DrawTestPattern(Screen& screen);
 
+    void AfterFrame(GameSystem& game) override;
+
 private:
-    void AfterFrame();
 
     GameSystem& game_;
     const PlayerOptions& options_;

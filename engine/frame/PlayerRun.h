@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace vn::test {
 
@@ -29,12 +30,17 @@ inline int RunCommand(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The integer after "key": in a dump, or INT32_MIN when absent.
-inline long DumpInt(const std::string& json, const std::string& key) {
-    const std::string needle = "\"" + key + "\": ";
-    const size_t at = json.find(needle);
-    if (at == std::string::npos) return INT32_MIN;
-    return std::strtol(json.c_str() + at + needle.size(), nullptr, 10);
+// A state dump as written; a file that is not JSON fails the test.
+inline nlohmann::json ReadDump(const std::filesystem::path& p) {
+    nlohmann::json dump = nlohmann::json::parse(ReadText(p), nullptr, false);
+    EXPECT_FALSE(dump.is_discarded()) << p;
+    return dump;
+}
+
+// The value at a path such as "/input/tapped"; null when absent.
+inline nlohmann::json At(const nlohmann::json& dump, const std::string& path) {
+    const nlohmann::json::json_pointer pointer(path);
+    return dump.contains(pointer) ? dump.at(pointer) : nlohmann::json();
 }
 
 // A fresh folder per test, removed afterwards.

@@ -10,14 +10,6 @@ namespace {
 constexpr const char* kSigmarion3 = VN_PLAYER_SIGMARION3;
 constexpr const char* kPocketPc = VN_PLAYER_POCKETPC;
 
-std::string TitleOf(const std::string& dump) {
-    const std::string needle = "\"title\": \"";
-    const size_t at = dump.rfind(needle);
-    if (at == std::string::npos) return {};
-    const size_t start = at + needle.size();
-    return dump.substr(start, dump.find('"', start) - start);
-}
-
 class PlayerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,11 +40,11 @@ TEST_F(PlayerWindow, TitlesAndSizesOfBothBuilds) {
                             " --frames 10 --dump-state " + (t / "s.json")),
                   0)
             << ReadText(t / "err.txt");
-        const std::string dump = ReadText(t / "s.json");
-        EXPECT_EQ(TitleOf(dump), c.title);
-        EXPECT_EQ(DumpInt(dump, "windowWidth"), c.width) << c.args;
-        EXPECT_EQ(DumpInt(dump, "windowHeight"), c.height) << c.args;
-        EXPECT_EQ(DumpInt(dump, "framesStarted"), 10);
+        const auto dump = ReadDump(t / "s.json");
+        EXPECT_EQ(At(dump, "/platform/title"), c.title);
+        EXPECT_EQ(At(dump, "/platform/windowWidth"), c.width) << c.args;
+        EXPECT_EQ(At(dump, "/platform/windowHeight"), c.height) << c.args;
+        EXPECT_EQ(At(dump, "/platform/framesStarted"), 10);
     }
 }
 
@@ -84,7 +76,7 @@ TEST_F(PlayerWindow, SecondStartRaisesTheFirstAndExitsZero) {
         << ReadText(t / "err.txt");
     EXPECT_EQ(ReadText(t / "rc.txt"), "0\n");
     EXPECT_FALSE(std::filesystem::exists(t.path / "second.json"));  // it left before creating anything
-    EXPECT_EQ(DumpInt(ReadText(t / "first.json"), "raiseRequests"), 1);
+    EXPECT_EQ(At(ReadDump(t / "first.json"), "/platform/raiseRequests"), 1);
 }
 
 }  // namespace

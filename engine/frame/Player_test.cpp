@@ -27,23 +27,26 @@ TEST(Player, EmptyRootGetsSaveFolderConfigurationAndDump) {
               0);
     EXPECT_TRUE(std::filesystem::is_directory(t.path / "root" / "data" / "save"));
     const std::string cfg = ReadText(t.path / "root" / "varnek.cfg");
-    const std::string dump = ReadText(t / "state.json");
-    EXPECT_EQ(DumpInt(dump, "frame"), 30);
-    EXPECT_EQ(DumpInt(dump, "gameMode"), 0);
-    EXPECT_EQ(DumpInt(dump, "fatalFlags"), 0);
-    EXPECT_EQ(DumpInt(dump, "tick"), DumpInt(dump, "frame") * 16 + 1);  // the virtual clock
+    const auto dump = ReadDump(t / "state.json");
+    EXPECT_EQ(At(dump, "/frame"), 30);
+    EXPECT_EQ(At(dump, "/gameMode"), 0);
+    EXPECT_EQ(At(dump, "/fatalFlags"), 0);
+    EXPECT_EQ(At(dump, "/tick"), 30 * 16 + 1);  // the virtual clock
     for (const char* key : kWrittenBack) {
         const size_t at = cfg.find(std::string("\r\n") + key + "=");
         ASSERT_NE(at, std::string::npos) << key;
         const std::string value = cfg.substr(at + 3 + std::strlen(key), cfg.find('\r', at + 2) - at - 3 - std::strlen(key));
+        const auto dumped = At(dump, std::string("/settings/") + key);
         if (std::string(key) == "MESSAGE_FONT_NAME") {
-            EXPECT_NE(dump.find("\"MESSAGE_FONT_NAME\": \"" + value + "\""), std::string::npos);
+            EXPECT_EQ(dumped, value);
         } else {
-            EXPECT_EQ(DumpInt(dump, key), std::stol(value)) << key;
+            EXPECT_EQ(dumped, std::stol(value)) << key;
         }
     }
-    for (const char* key : {"countUp", "countE", "latchStart", "penX", "penHeld", "DEVICE_VOL", "arlen"}) {
-        EXPECT_NE(DumpInt(dump, key), INT32_MIN) << key;
+    for (const char* path : {"/input/countUp", "/input/countE", "/input/latchStart", "/input/penX", "/input/penHeld",
+                             "/settings/DEVICE_VOL", "/settings/arlen", "/keys/KEY_START", "/graphics/level",
+                             "/platform/driver"}) {
+        EXPECT_FALSE(At(dump, path).is_null()) << path;
     }
 }
 
@@ -54,9 +57,9 @@ TEST(Player, ReadsTheConfigurationItFindsAndKeepsTheUsersLines) {
     ASSERT_EQ(RunCommand(std::string(kPocketPc) + " --headless --root " + t.path.string() + " --frames 2 --dump-state " +
                   (t / "s.json")),
               0);
-    const std::string dump = ReadText(t / "s.json");
-    EXPECT_EQ(DumpInt(dump, "PCM"), 2);
-    EXPECT_EQ(DumpInt(dump, "KET_CUR_MODE"), 3);
+    const auto dump = ReadDump(t / "s.json");
+    EXPECT_EQ(At(dump, "/settings/PCM"), 2);
+    EXPECT_EQ(At(dump, "/settings/KET_CUR_MODE"), 3);
     const std::string cfg = ReadText(t / "varnek.cfg");
     EXPECT_EQ(cfg.rfind("; mine\r\n[MUSIC_CONFIG]\r\n", 0), 0u);
     EXPECT_NE(cfg.find("\r\nPCM=2\r\n"), std::string::npos);
@@ -70,15 +73,15 @@ TEST(Player, EventsReachTheInput) {
                   (t / "events.txt") + " --frames 8 --dump-at 4:" + (t / "a.json") + " --dump-at 5:" +
                   (t / "b.json") + " --dump-at 7:" + (t / "c.json")),
               0);
-    const std::string a = ReadText(t / "a.json"), b = ReadText(t / "b.json"), c = ReadText(t / "c.json");
-    EXPECT_EQ(DumpInt(a, "tapped"), 1);
-    EXPECT_EQ(DumpInt(a, "penX"), 599);
-    EXPECT_EQ(DumpInt(a, "penY"), 20);
-    EXPECT_EQ(DumpInt(a, "countA"), 0);  // the tap cleared it
-    EXPECT_EQ(DumpInt(b, "tapped"), 0);
-    EXPECT_EQ(DumpInt(b, "released"), 1);
-    EXPECT_EQ(DumpInt(c, "countLeft"), 1);
-    EXPECT_EQ(DumpInt(c, "keyDownsSeen"), 2);
+    const auto a = ReadDump(t / "a.json"), b = ReadDump(t / "b.json"), c = ReadDump(t / "c.json");
+    EXPECT_EQ(At(a, "/input/tapped"), 1);
+    EXPECT_EQ(At(a, "/input/penX"), 599);
+    EXPECT_EQ(At(a, "/input/penY"), 20);
+    EXPECT_EQ(At(a, "/input/countA"), 0);  // the tap cleared it
+    EXPECT_EQ(At(b, "/input/tapped"), 0);
+    EXPECT_EQ(At(b, "/input/released"), 1);
+    EXPECT_EQ(At(c, "/input/countLeft"), 1);
+    EXPECT_EQ(At(c, "/input/keyDownsSeen"), 2);
 }
 
 TEST(Player, SameEventsGiveIdenticalDumpsAndShots) {
@@ -115,6 +118,60 @@ TEST(Player, ShotShowsThePatternAsTheUserSeesIt) {
         EXPECT_EQ(std::vector<int>(px(w * 11 / 16, h / 8), px(w * 11 / 16, h / 8) + 3), (std::vector<int>{255, 0, 0}));
         EXPECT_EQ(std::vector<int>(px(0, h / 2), px(0, h / 2) + 3), (std::vector<int>{255, 255, 255}));
         EXPECT_LT(px(w / 4, h - 2)[0], px(w * 3 / 4, h - 2)[0]);
+    }
+}
+
+// FNV-1a over a shot's size and RGBA pixels: any changed pixel changes it.
+uint64_t PixelHash(const RgbaImage& image) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](uint8_t byte) { h = (h ^ byte) * 0x100000001b3ull; };
+    for (int v : {image.width, image.height}) {
+        for (int i = 0; i < 4; ++i) mix(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    for (uint8_t byte : image.rgba) mix(byte);
+    return h;
+}
+
+// The presented frames, pinned: the pattern through each build's 5-6-5
+// frame buffer and back, and an empty root's first frames.
+TEST(Player, ShotsMatchPinnedHashes) {
+    TempFolder t;
+    const struct {
+        const char* player;
+        const char* args;
+        uint64_t hash;
+    } cases[] = {
+        {kSigmarion3, "--test-pattern --frames 1 --shot 1:", 0xc2ae1b1d2033e8c4ull},
+        {kPocketPc, "--test-pattern --frames 1 --shot 1:", 0x16312065e7018f99ull},
+        {kSigmarion3, "--frames 3 --shot 3:", 0xb6a99e4b07a6061aull},
+        {kPocketPc, "--frames 3 --shot 3:", 0x3d0cb224ee1824c4ull},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(RunCommand(std::string(c.player) + " --headless --root " + t.path.string() + " " + c.args +
+                             (t / "shot.png")),
+                  0);
+        const auto image = ReadPngFile(t / "shot.png");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(PixelHash(*image), c.hash) << c.player << " " << c.args << std::hex << " got 0x" << PixelHash(*image);
+    }
+}
+
+TEST(Player, HelpVersionAndUsageErrors) {
+    TempFolder t;
+    for (const char* player : {kSigmarion3, kPocketPc}) {
+        const std::string name = std::filesystem::path(player).filename().string();
+        ASSERT_EQ(RunCommand(std::string(player) + " --help >" + (t / "help.txt")), 0);
+        const std::string help = ReadText(t / "help.txt");
+        for (const char* option : {"--root", "--headless", "--frames", "--events", "--shot", "--dump-state",
+                                   "--dump-at", "--portrait", "--scale", "--fullscreen", "--version"}) {
+            EXPECT_NE(help.find(option), std::string::npos) << name << " " << option;
+        }
+        ASSERT_EQ(RunCommand(std::string(player) + " --version >" + (t / "version.txt")), 0);
+        EXPECT_EQ(ReadText(t / "version.txt").rfind(name + " ", 0), 0u);
+        ASSERT_EQ(RunCommand(std::string(player) + " --frames x 2>" + (t / "err.txt")), 2);
+        const std::string err = ReadText(t / "err.txt");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind(name + ": ", 0), 0u) << err;
     }
 }
 

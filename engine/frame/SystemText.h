@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/Screen.h"
+#include "engine/graphics/Screen.h"
 #include "engine/platform/interface/Platform.h"
 
 namespace vn {

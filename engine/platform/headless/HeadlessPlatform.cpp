@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/platform/interface/JsonWriter.h"
+#include <nlohmann/json.hpp>
 
 namespace vn {
 
@@ -41,10 +41,10 @@ uint8_t* HeadlessPlatform::BeginDraw() {
     return display_.Origin();
 }
 
-void HeadlessPlatform::DumpState(JsonWriter& json) const {
-    json.String("driver", "headless").String("title", ToUtf8(title_));
-    json.Int("framesStarted", framesStarted_).Int("beginDraws", beginDraws_);
-    json.Int("endDraws", endDraws_).Int("presentedRects", presentedRects_);
+nlohmann::json HeadlessPlatform::DumpState() const {
+    return {{"driver", "headless"},          {"title", ToUtf8(title_)},
+            {"framesStarted", framesStarted_}, {"beginDraws", beginDraws_},
+            {"endDraws", endDraws_},          {"presentedRects", presentedRects_}};
 }
 
 std::unique_ptr<Platform> CreateHeadlessPlatform(const BuildProfile& profile, const PlayerOptions& options,

@@ -39,7 +39,7 @@ public:
     uint32_t Tick() override { return clock_; }
     void Sleep(uint32_t ms) override { clock_ += ms; }
 
-    void DumpState(JsonWriter& json) const override;
+    nlohmann::json DumpState() const override;
 
 private:
     std::vector<ScriptedEvent> events_;

@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 
 #include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 #include "host/Png.h"
 
 namespace vn {

@@ -1,23 +1,30 @@
 #pragma once
 // The player's files over the real file system: HostFileSystem plus an
 // atomic replace (the new file is synced, then renamed over the old one).
+// The host layer stays behind this class, out of the engine's reach.
 
-#include "host/HostFileSystem.h"
+#include <memory>
+
 #include "engine/platform/interface/PlatformFiles.h"
 
 namespace vn {
 
+class HostFileSystem;
+
 class HostPlatformFiles : public PlatformFiles {
 public:
-    int64_t FileSize(const char* p) override { return host_.FileSize(p); }
-    int64_t ReadAt(const char* p, uint64_t o, std::span<uint8_t> d) override { return host_.ReadAt(p, o, d); }
-    std::unique_ptr<OutputFile> Create(const char* p) override { return host_.Create(p); }
-    bool CreateFolder(const char* p) override { return host_.CreateFolder(p); }
-    bool FileExists(const char* p) override { return host_.FileExists(p); }
+    HostPlatformFiles();
+    ~HostPlatformFiles() override;
+
+    int64_t FileSize(const char* path) override;
+    int64_t ReadAt(const char* path, uint64_t offset, std::span<uint8_t> data) override;
+    std::unique_ptr<OutputFile> Create(const char* path) override;
+    bool CreateFolder(const char* path) override;
+    bool FileExists(const char* path) override;
     bool Replace(const char* from, const char* to) override;
 
 private:
-    HostFileSystem host_;
+    std::unique_ptr<HostFileSystem> host_;
 };
 
 }  // namespace vn

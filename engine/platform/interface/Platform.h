@@ -5,6 +5,7 @@
 // it: SDL (a real window) and headless (virtual clock, event file).
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,6 @@
 #include "engine/platform/interface/PlatformFiles.h"
 
 namespace vn {
-
-class JsonWriter;
 
 struct DisplayProperties {
     int32_t width = 0;   // pixels along the frame buffer's x axis
@@ -132,7 +131,7 @@ public:
                            int cellWidth, int cellHeight) = 0;
 
     // The driver's own fields for the state dump.
-    virtual void DumpState(JsonWriter& json) const = 0;
+    virtual nlohmann::json DumpState() const = 0;
 };
 
 }  // namespace vn

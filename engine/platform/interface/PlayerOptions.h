@@ -2,13 +2,14 @@
 // The players' command line:
 //   [--root DIR] [--headless] [--frames N] [--events FILE]
 //   [--shot FRAME:FILE.png]... [--dump-state FILE.json] [--dump-at FRAME:FILE.json]...
-//   [--portrait] [--scale N] [--fullscreen]
+//   [--portrait] [--scale N] [--fullscreen] [--help] [--version]
 // and two test aids: --test-pattern (a pattern in the back buffer, shown
 // by frame 1) and --window-shot FRAME:FILE.png (the SDL window's pixels).
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace vn {
@@ -33,8 +34,14 @@ struct PlayerOptions {
     std::vector<FrameFile> windowShots;
 };
 
-// nullopt with a one-line reason for anything it does not understand.
-std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& args, std::string& error);
-const char* PlayerUsage();
+// The program stops at once: --help or --version (text for standard
+// output, status 0) or a usage error (one line for standard error, status 2).
+struct CommandLineExit {
+    int status = 0;
+    std::string text;
+};
+
+std::variant<PlayerOptions, CommandLineExit> ParsePlayerOptions(const char* program,
+                                                                const std::vector<std::string>& args);
 
 }  // namespace vn

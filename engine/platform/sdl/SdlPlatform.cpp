@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "host/Png.h"
-#include "engine/platform/interface/JsonWriter.h"
+#include <nlohmann/json.hpp>
 #include "engine/platform/interface/VirtualKeys.h"
 
 namespace vn {
@@ -264,14 +264,22 @@ DeviceStatus SdlPlatform::GetDeviceStatus() {
     return s;
 }
 
-void SdlPlatform::DumpState(JsonWriter& json) const {
+nlohmann::json SdlPlatform::DumpState() const {
     int w = lastWidth_, h = lastHeight_;
     if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
-    json.String("driver", "sdl").String("videoDriver", SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
-    json.String("title", window_ != nullptr ? SDL_GetWindowTitle(window_) : title_.c_str());
-    json.Int("windowWidth", w).Int("windowHeight", h).Int("scale", scale_);
-    json.Int("viewWidth", ViewWidth()).Int("viewHeight", ViewHeight()).Bool("fullscreen", fullscreen_);
-    json.Int("framesStarted", framesStarted_).Int("presents", presents_).Int("raiseRequests", raiseRequests_);
+    const char* video = SDL_GetCurrentVideoDriver();
+    return {{"driver", "sdl"},
+            {"videoDriver", video != nullptr ? video : ""},
+            {"title", window_ != nullptr ? SDL_GetWindowTitle(window_) : title_.c_str()},
+            {"windowWidth", w},
+            {"windowHeight", h},
+            {"scale", scale_},
+            {"viewWidth", ViewWidth()},
+            {"viewHeight", ViewHeight()},
+            {"fullscreen", fullscreen_},
+            {"framesStarted", framesStarted_},
+            {"presents", presents_},
+            {"raiseRequests", raiseRequests_}};
 }
 
 std::unique_ptr<Platform> CreateSdlPlatform(const BuildProfile& profile, const PlayerOptions& options,

@@ -46,7 +46,7 @@ public:
     void Sleep(uint32_t ms) override;
 
     DeviceStatus GetDeviceStatus() override;
-    void DumpState(JsonWriter& json) const override;
+    nlohmann::json DumpState() const override;
 
 private:
     void Translate(const SDL_Event& event);

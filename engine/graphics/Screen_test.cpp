@@ -1,4 +1,4 @@
-#include "engine/frame/Screen.h"
+#include "engine/graphics/Screen.h"
 
 #include <gtest/gtest.h>
 
