@@ -41,12 +41,17 @@ std::optional<Pcm16> ConvertRate(const Pcm16& source, uint32_t sampleRate) {
     out.channels = source.channels;
     out.samples.resize(outFrames * source.channels);
     if (outFrames == 0) return out;  // the library takes no empty buffers
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    // The library dithers 16-bit output with a seed taken from the clock, so
+    // every run would differ; plain rounding keeps the output a function of
+    // the input. One thread, whatever OMP_NUM_THREADS says.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     size_t done = 0;
     const soxr_error_t error =
         soxr_oneshot(source.sampleRate, sampleRate, source.channels, source.samples.data(), frames,
-                     nullptr, out.samples.data(), outFrames, &done, &io, &quality, nullptr);
+                     nullptr, out.samples.data(), outFrames, &done, &io, &quality, &runtime);
     if (error) return std::nullopt;
     out.samples.resize(done * source.channels);
     return out;

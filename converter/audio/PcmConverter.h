@@ -14,7 +14,8 @@ namespace vn {
 // WAVE order). Channels other than 1 and 2 as target are refused.
 std::optional<Pcm16> ConvertChannels(const Pcm16& source, uint16_t channels);
 
-// Resampled with libsoxr at high quality; none when the library fails.
+// Resampled with libsoxr at high quality, rounded without dither (the same
+// bytes on every run); none when the library fails.
 std::optional<Pcm16> ConvertRate(const Pcm16& source, uint32_t sampleRate);
 
 // Both; the channel count is reduced before and raised after the rate

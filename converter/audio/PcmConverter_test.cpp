@@ -65,6 +65,20 @@ TEST(ConvertRate, HalvesAndDoublesTheRate) {
     EXPECT_LT(error / signal, 1e-3);
 }
 
+// Without dither a constant level is rounded back to itself, away from the
+// filter's edges; dithered output would wander by a step or more.
+TEST(ConvertRate, RoundsWithoutDither) {
+    for (const uint32_t rate : {22050u, 11025u, 48000u}) {
+        SCOPED_TRACE(rate);
+        const auto out = ConvertRate(Make(44100, 2, std::vector<int16_t>(2 * 44100, 1000)), rate);
+        ASSERT_TRUE(out);
+        ASSERT_GT(out->FrameCount(), rate / 2);
+        for (size_t i = 2 * (rate / 10); i < out->samples.size() - 2 * (rate / 10); ++i) {
+            ASSERT_EQ(out->samples[i], 1000) << "sample " << i;
+        }
+    }
+}
+
 TEST(ConvertRate, EmptyInputGivesEmptyOutput) {
     for (const Pcm16& empty : {Make(44100, 2, {}), Make(44100, 2, {7})}) {
         const auto out = ConvertRate(empty, 22050);
