@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/Png.h"
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/jbp/JbpEncoder.h"
+#include "formats/jmv/JmvReader.h"
+#include "formats/jmv/JmvWriter.h"
 #include "formats/picture/Bitmap.h"
-#include "tools/jmv/JmvFile.h"
+#include "host/Png.h"
 
 namespace vn {
 namespace {
@@ -64,7 +65,7 @@ int Make(const std::vector<std::string>& args) {
         frames.push_back(std::move(*stream));
     }
     std::string error;
-    const auto movie = JmvFile::Build(width, height, fps, frames, &error);
+    const auto movie = JmvWriter::Build(width, height, fps, frames, &error);
     if (!movie) return Fail(error);
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
@@ -80,7 +81,7 @@ int Info(const std::vector<std::string>& args) {
     if (!in) return Fail(args[0] + ": cannot read");
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    const auto info = JmvFile::Parse(bytes, &error);
+    const auto info = JmvReader::Parse(bytes, &error);
     if (!info) return Fail(args[0] + ": " + error);
     std::printf("%u frames, %u fps (%.2f s), %u x %u, frame data from byte %u\n", info->frameCount,
                 info->fps, double(info->frameCount) / info->fps, info->width, info->height, info->dataStart);
