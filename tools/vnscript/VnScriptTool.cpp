@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/vnscript/OpcodeTable.h"
+#include "formats/script/OpcodeTable.h"
 #include "tools/vnscript/ScriptAssembler.h"
 #include "tools/vnscript/ScriptDisassembler.h"
 
