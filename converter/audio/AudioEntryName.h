@@ -7,14 +7,9 @@
 
 namespace vn {
 
-// False for an empty name, "." or "..", and for a name holding a slash, a
-// backslash or a colon (a drive) outside a two-byte Shift-JIS character, a
-// control character, or a lead byte with no second byte.
-bool IsPlainFileName(const char* name);
-
 // The name with its extension (from the last '.') replaced by ".mp3", or
 // ".mp3" appended when it has none; none when the name or the result is not
-// a plain file name.
+// a plain entry name (IsPlainEntryName).
 std::optional<std::string> Mp3EntryName(const char* name);
 
 }  // namespace vn

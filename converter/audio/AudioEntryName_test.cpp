@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/text/EntryName.h"
+
 namespace vn {
 namespace {
 
@@ -32,7 +34,7 @@ TEST(Mp3EntryName, RefusesNamesThatLeaveTheFolder) {
     };
     for (const char* name : refused) {
         EXPECT_FALSE(Mp3EntryName(name)) << name;
-        EXPECT_FALSE(IsPlainFileName(name)) << name;
+        EXPECT_FALSE(IsPlainEntryName(name)) << name;
     }
 }
 

@@ -20,19 +20,22 @@ constexpr uint32_t kPacMethodHuffman = 2;  // any value above 1 reads as Huffman
 constexpr uint32_t kPacMaxExpandedSize = 256u << 20;
 
 struct PacHeader {
+    static constexpr size_t kSize = kPacHeaderSize;
     uint32_t reserved = 0;  // not interpreted
     uint32_t entryCount = 0;
     uint32_t method = 0;
 };
 
 template <class F>
-void Describe(F& f, PacHeader& h) {
+constexpr void Describe(F& f, PacHeader& h) {
     f.U32(0, h.reserved);
     f.U32(4, h.entryCount);
     f.U32(8, h.method);
 }
+static_assert(RecordFits<PacHeader>());
 
 struct PacEntry {
+    static constexpr size_t kSize = kPacEntrySize;
     char name[kPacNameSize + 1] = {};
     uint32_t offset = 0;  // absolute, from the start of the file
     uint32_t expandedSize = 0;
@@ -40,12 +43,13 @@ struct PacEntry {
 };
 
 template <class F>
-void Describe(F& f, PacEntry& e) {
+constexpr void Describe(F& f, PacEntry& e) {
     f.Text(0, e.name, kPacNameSize);
     f.U32(64, e.offset);
     f.U32(68, e.expandedSize);
     f.U32(72, e.storedSize);
 }
+static_assert(RecordFits<PacEntry>());
 
 constexpr uint64_t PacDirectorySize(uint32_t entryCount) {
     return kPacHeaderSize + uint64_t{kPacEntrySize} * entryCount;

@@ -15,6 +15,7 @@ constexpr uint32_t kBmpCompressionNone = 0;
 constexpr uint32_t kBmpCompressionBitFields = 3;
 
 struct BmpFileHeader {
+    static constexpr size_t kSize = kBmpFileHeaderSize;
     uint16_t magic = 0x4D42;  // "BM"
     uint32_t fileSize = 0;
     uint32_t reserved = 0;
@@ -22,14 +23,16 @@ struct BmpFileHeader {
 };
 
 template <class F>
-void Describe(F& f, BmpFileHeader& h) {
+constexpr void Describe(F& f, BmpFileHeader& h) {
     f.U16(0, h.magic);
     f.U32(2, h.fileSize);
     f.U32(6, h.reserved);
     f.U32(10, h.pixelOffset);
 }
+static_assert(RecordFits<BmpFileHeader>());
 
 struct BmpInfoHeader {
+    static constexpr size_t kSize = kBmpInfoHeaderSize;
     uint32_t headerSize = kBmpInfoHeaderSize;
     int32_t width = 0;
     int32_t height = 0;  // negative: rows stored top down
@@ -44,7 +47,7 @@ struct BmpInfoHeader {
 };
 
 template <class F>
-void Describe(F& f, BmpInfoHeader& h) {
+constexpr void Describe(F& f, BmpInfoHeader& h) {
     f.U32(0, h.headerSize);
     f.I32(4, h.width);
     f.I32(8, h.height);
@@ -57,6 +60,7 @@ void Describe(F& f, BmpInfoHeader& h) {
     f.U32(32, h.coloursUsed);
     f.U32(36, h.coloursImportant);
 }
+static_assert(RecordFits<BmpInfoHeader>());
 
 // Bytes of one stored row: padded to a multiple of 4.
 constexpr uint64_t BmpStride(uint64_t width, uint32_t bitCount) {

@@ -13,8 +13,9 @@ struct TableKind {
 };
 
 constexpr TableKind kTables[kInfoTableCount] = {
-    {"StandInfo.DAT", 224}, {"VisualInfo.DAT", 228}, {"BgmInfo.DAT", 36},
-    {"CGInfo.DAT", 1280},   {"SceneInfo.DAT", 960},
+    {"StandInfo.DAT", StandRecord::kSize}, {"VisualInfo.DAT", VisualRecord::kSize},
+    {"BgmInfo.DAT", BgmRecord::kSize},     {"CGInfo.DAT", GalleryBlock::kSize},
+    {"SceneInfo.DAT", SceneBlock::kSize},
 };
 
 }  // namespace

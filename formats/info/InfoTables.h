@@ -20,6 +20,7 @@ enum class InfoTable { Stand, Visual, Bgm, Gallery, Scene };
 constexpr int kInfoTableCount = 5;
 
 struct StandRecord {
+    static constexpr size_t kSize = 224;
     char faceName[33] = {};
     char standName[33] = {};    // descriptor entry of the base picture
     char variantName[33] = {};  // empty: the base picture alone
@@ -28,15 +29,17 @@ struct StandRecord {
 };
 
 template <class F>
-void Describe(F& f, StandRecord& r) {
+constexpr void Describe(F& f, StandRecord& r) {
     f.Text(0, r.faceName, 32);
     f.Text(32, r.standName, 32);
     f.Text(64, r.variantName, 32);
     f.I32(96, r.variantX);
     f.I32(100, r.variantY);
 }
+static_assert(RecordFits<StandRecord>());
 
 struct VisualRecord {
+    static constexpr size_t kSize = 228;
     char baseName[65] = {};
     char differenceName[33] = {};  // empty for a picture without a base
     int32_t x = 0;
@@ -44,35 +47,41 @@ struct VisualRecord {
 };
 
 template <class F>
-void Describe(F& f, VisualRecord& r) {
+constexpr void Describe(F& f, VisualRecord& r) {
     f.Text(4, r.baseName, 64);
     f.Text(68, r.differenceName, 32);
     f.I32(100, r.x);
     f.I32(104, r.y);
 }
+static_assert(RecordFits<VisualRecord>());
 
 struct BgmRecord {
+    static constexpr size_t kSize = 36;
     char fileName[37] = {};
 };
 
 template <class F>
-void Describe(F& f, BgmRecord& r) {
+constexpr void Describe(F& f, BgmRecord& r) {
     f.Text(0, r.fileName, 36);
 }
+static_assert(RecordFits<BgmRecord>());
 
 // Groups of 20 visual record indices; -1 marks an empty slot.
 template <int Groups>
 struct IndexBlock {
+    static constexpr size_t kSize = Groups * 20 * 4;
     std::array<std::array<int32_t, 20>, Groups> slots{};
 };
 using GalleryBlock = IndexBlock<16>;  // CGInfo.DAT
 using SceneBlock = IndexBlock<12>;    // SceneInfo.DAT
 
 template <class F, int Groups>
-void Describe(F& f, IndexBlock<Groups>& b) {
+constexpr void Describe(F& f, IndexBlock<Groups>& b) {
     for (int g = 0; g < Groups; ++g)
         for (int i = 0; i < 20; ++i) f.I32((g * 20 + i) * 4, b.slots[g][i]);
 }
+static_assert(RecordFits<GalleryBlock>());
+static_assert(RecordFits<SceneBlock>());
 
 class InfoTables {
   public:

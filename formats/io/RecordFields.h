@@ -1,9 +1,15 @@
 #pragma once
 // One description of a fixed-size little-endian record serves its reader
-// and its writer: a record type lists its fields once in a template
-// Describe(fields, record) and both RecordReader and RecordWriter walk it.
+// and its writer: a record type lists its fields once in a constexpr
+// template Describe(fields, record) and both RecordReader and RecordWriter
+// walk it. The type declares its size, which the description must fit.
 //
-//   template <class F> void Describe(F& f, Entry& e) {
+//   struct Entry {
+//       static constexpr size_t kSize = 68;
+//       char name[65] = {};
+//       uint32_t size = 0;
+//   };
+//   template <class F> constexpr void Describe(F& f, Entry& e) {
 //       f.Text(0, e.name, 64);
 //       f.U32(64, e.size);
 //   }
@@ -70,8 +76,40 @@ private:
     uint8_t* p_;
 };
 
+// Walks a description for the end of its furthest field.
+class RecordExtentWalker {
+public:
+    constexpr void U32(size_t at, const uint32_t&) { Reach(at + 4); }
+    constexpr void I32(size_t at, const int32_t&) { Reach(at + 4); }
+    constexpr void U16(size_t at, const uint16_t&) { Reach(at + 2); }
+    constexpr void U8(size_t at, const uint8_t&) { Reach(at + 1); }
+    constexpr void Bytes(size_t at, const uint8_t*, size_t n) { Reach(at + n); }
+    constexpr void Text(size_t at, const char*, size_t n) { Reach(at + n); }
+    constexpr size_t End() const { return end_; }
+
+private:
+    constexpr void Reach(size_t end) { end_ = end > end_ ? end : end_; }
+    size_t end_ = 0;
+};
+
+// The bytes a description reaches; at compile time, so that a field placed
+// past the record's declared size cannot build.
+template <class Record>
+constexpr size_t RecordExtent() {
+    Record r{};
+    RecordExtentWalker f;
+    Describe(f, r);
+    return f.End();
+}
+
+template <class Record>
+constexpr bool RecordFits() {
+    return RecordExtent<Record>() <= Record::kSize;
+}
+
 template <class Record>
 Record ReadRecord(std::span<const uint8_t> bytes) {
+    static_assert(RecordFits<Record>());
     Record r{};
     RecordReader f(bytes);
     Describe(f, r);
@@ -80,6 +118,7 @@ Record ReadRecord(std::span<const uint8_t> bytes) {
 
 template <class Record>
 void WriteRecord(std::span<uint8_t> bytes, const Record& r) {
+    static_assert(RecordFits<Record>());
     RecordWriter f(bytes);
     Describe(f, const_cast<Record&>(r));
 }

@@ -19,6 +19,7 @@ constexpr int kJbpAcSymbols = 256;
 constexpr int kJbpBlocksPerMacroblock = 6;
 
 struct JbpHeader {
+    static constexpr size_t kSize = kJbpHeaderSize;
     uint8_t magic[4] = {'J', 'B', 'P', '1'};
     uint32_t tableOffset = kJbpHeaderSize;
     uint32_t flags = kJbpFlagsWritten;
@@ -31,7 +32,7 @@ struct JbpHeader {
 };
 
 template <class F>
-void Describe(F& f, JbpHeader& h) {
+constexpr void Describe(F& f, JbpHeader& h) {
     f.Bytes(0, h.magic, 4);
     f.U32(4, h.tableOffset);
     f.U32(8, h.flags);
@@ -42,6 +43,7 @@ void Describe(F& f, JbpHeader& h) {
     f.U32(28, h.dcLength);
     f.U32(32, h.acLength);
 }
+static_assert(RecordFits<JbpHeader>());
 
 // kJbpZigZag[k] is the natural (row-major) index of zig-zag position k.
 constexpr std::array<uint8_t, 64> kJbpZigZag = {

@@ -15,19 +15,22 @@ constexpr uint32_t kMlzMethodStored = 0;
 constexpr uint32_t kMlzMethodLzss = 1;
 
 struct MlzHeader {
+    static constexpr size_t kSize = kMlzHeaderSize;
     uint8_t magic[4] = {'R', 'L', 'Z', '2'};
     uint32_t entryCount = 0;
     uint32_t totalSize = 0;
 };
 
 template <class F>
-void Describe(F& f, MlzHeader& h) {
+constexpr void Describe(F& f, MlzHeader& h) {
     f.Bytes(0, h.magic, 4);
     f.U32(4, h.entryCount);
     f.U32(8, h.totalSize);
 }
+static_assert(RecordFits<MlzHeader>());
 
 struct MlzEntry {
+    static constexpr size_t kSize = kMlzEntrySize;
     char name[kMlzNameSize + 1] = {};
     uint32_t storedSize = 0;
     uint32_t expandedSize = 0;
@@ -36,13 +39,14 @@ struct MlzEntry {
 };
 
 template <class F>
-void Describe(F& f, MlzEntry& e) {
+constexpr void Describe(F& f, MlzEntry& e) {
     f.Text(0, e.name, kMlzNameSize);
     f.U32(64, e.storedSize);
     f.U32(68, e.expandedSize);
     f.U32(72, e.method);
     f.U32(76, e.dataOffset);
 }
+static_assert(RecordFits<MlzEntry>());
 
 constexpr uint64_t MlzDataStart(uint32_t entryCount) {
     return kMlzHeaderSize + uint64_t{kMlzEntrySize} * entryCount;

@@ -19,6 +19,7 @@ constexpr uint8_t kRbpVersionJbp = '7';
 constexpr uint8_t kRbpVersionWideAlpha = '1';  // type 1 alpha is widened by × 4 + 3
 
 struct RbpHeader {
+    static constexpr size_t kSize = kRbpHeaderSize;
     uint8_t magic[3] = {'R', 'B', 'P'};
     uint8_t version = kRbpVersionPlain;
     uint32_t type = 0;
@@ -33,7 +34,7 @@ struct RbpHeader {
 };
 
 template <class F>
-void Describe(F& f, RbpHeader& h) {
+constexpr void Describe(F& f, RbpHeader& h) {
     f.Bytes(0, h.magic, 3);
     f.U8(3, h.version);
     f.U32(4, h.type);
@@ -46,6 +47,7 @@ void Describe(F& f, RbpHeader& h) {
     f.U16(26, h.placementY);
     f.U32(28, h.colourSize);
 }
+static_assert(RecordFits<RbpHeader>());
 
 // RGB565: red in bits 11-15, green in 5-10, blue in 0-4.
 constexpr uint16_t PackRgb565(uint8_t blue, uint8_t green, uint8_t red) {

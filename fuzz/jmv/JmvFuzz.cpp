@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/jmv/JmvFile.h"
+#include "formats/jmv/JmvReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
-    const auto info = vn::JmvFile::Parse(std::span<const uint8_t>(data, size), &error);
+    const auto info = vn::JmvReader::Parse(std::span<const uint8_t>(data, size), &error);
     if (!info) return 0;
     for (const vn::JmvFrame& f : info->frames)
         if (uint64_t{info->dataStart} + f.offset + f.size > size) std::abort();

@@ -1,16 +1,19 @@
 // jmv: make movies from PNG frames and describe them.
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "host/Png.h"
+#include <CLI/CLI.hpp>
+
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/jbp/JbpEncoder.h"
+#include "formats/jmv/JmvReader.h"
+#include "formats/jmv/JmvWriter.h"
 #include "formats/picture/Bitmap.h"
-#include "tools/jmv/JmvFile.h"
+#include "host/Png.h"
 
 namespace vn {
 namespace {
@@ -38,33 +41,22 @@ std::optional<Bitmap> FromPng(const RgbaImage& png) {
     return bmp;
 }
 
-int Make(const std::vector<std::string>& args) {
-    if (args.size() < 3) return Fail("usage: jmv make OUT.jmv --fps N [--quality 1-3] FRAME.png...");
-    const std::string out = args[0];
-    int fps = 0, quality = 2;
-    size_t i = 1;
-    for (; i + 1 < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
-        if (args[i] == "--fps") fps = std::atoi(args[i + 1].c_str());
-        else if (args[i] == "--quality") quality = std::atoi(args[i + 1].c_str());
-        else return Fail("unknown option " + args[i]);
-    }
-    if (fps <= 0 || fps > 60) return Fail("--fps must be 1-60");
-    if (quality < 1 || quality > 3) return Fail("--quality must be 1, 2 or 3");
+int Make(const std::string& out, int fps, int quality, const std::vector<std::string>& pngs) {
     std::vector<std::vector<uint8_t>> frames;
     int width = 0, height = 0;
-    for (; i < args.size(); ++i) {
+    for (const std::string& path : pngs) {
         std::string error;
-        const auto png = ReadPngFile(args[i], &error);
-        if (!png) return Fail(args[i] + ": " + error);
+        const auto png = ReadPngFile(path, &error);
+        if (!png) return Fail(path + ": " + error);
         if (frames.empty()) width = png->width, height = png->height;
-        if (png->width != width || png->height != height) return Fail(args[i] + ": frames differ in size");
+        if (png->width != width || png->height != height) return Fail(path + ": frames differ in size");
         const auto bmp = FromPng(*png);
         auto stream = bmp ? JbpEncode(*bmp, kQualities[quality - 1]) : std::nullopt;
-        if (!stream) return Fail(args[i] + ": cannot be encoded");
+        if (!stream) return Fail(path + ": cannot be encoded");
         frames.push_back(std::move(*stream));
     }
     std::string error;
-    const auto movie = JmvFile::Build(width, height, fps, frames, &error);
+    const auto movie = JmvWriter::Build(width, height, fps, frames, &error);
     if (!movie) return Fail(error);
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
@@ -74,14 +66,13 @@ int Make(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Info(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Fail("usage: jmv info FILE");
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) return Fail(args[0] + ": cannot read");
+int Info(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(path + ": cannot read");
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    const auto info = JmvFile::Parse(bytes, &error);
-    if (!info) return Fail(args[0] + ": " + error);
+    const auto info = JmvReader::Parse(bytes, &error);
+    if (!info) return Fail(path + ": " + error);
     std::printf("%u frames, %u fps (%.2f s), %u x %u, frame data from byte %u\n", info->frameCount,
                 info->fps, double(info->frameCount) / info->fps, info->width, info->height, info->dataStart);
     JbpDecoder decoder;
@@ -98,14 +89,41 @@ int Info(const std::vector<std::string>& args) {
     return bad ? 1 : 0;
 }
 
+// Help and version print and exit 0; any other mistake is one line and 2.
+int UsageError(CLI::App& app, const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::string what = e.what();
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    std::fprintf(stderr, "jmv: %s (see jmv --help)\n", what.c_str());
+    return 2;
+}
+
 }  // namespace
 }  // namespace vn
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
-    const std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "make") return vn::Make(args);
-    if (cmd == "info") return vn::Info(args);
-    std::fprintf(stderr, "usage: jmv make OUT.jmv --fps N [--quality 1-3] FRAME.png... | jmv info FILE\n");
-    return 2;
+    CLI::App app("Make movies from PNG frames and describe them.", "jmv");
+    app.set_version_flag("--version", "jmv " VN_VERSION, "Print the version and exit");
+    app.require_subcommand(1);
+    std::string file;
+    int fps = 0, quality = 2;
+    std::vector<std::string> frames;
+
+    CLI::App* make = app.add_subcommand("make", "make a movie from PNG frames of one size");
+    make->add_option("OUT.jmv", file, "movie to write")->required();
+    make->add_option("--fps", fps, "frames per second, 1-60")->required()->check(CLI::Range(1, 60));
+    make->add_option("--quality", quality, "JBP quality: 1 is 100, 2 is 90, 3 is 80 (default 2)")
+        ->check(CLI::Range(1, 3));
+    make->add_option("FRAME.png", frames, "frames in playing order")->required();
+    CLI::App* info = app.add_subcommand(
+        "info", "list a movie's frames, decoding each; exit 1 if one does not decode");
+    info->add_option("FILE", file, "movie to read")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return vn::UsageError(app, e);
+    }
+    if (*make) return vn::Make(file, fps, quality, frames);
+    return vn::Info(file);
 }

@@ -1,6 +1,5 @@
 // mlz: list, extract, print and make .mlz archives from the shell.
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,7 +9,7 @@
 #include "host/HostFileSystem.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/mlz/MlzWriter.h"
-#include "formats/text/ShiftJis.h"
+#include "formats/text/EntryName.h"
 
 namespace vn {
 namespace {
@@ -23,22 +22,6 @@ int Fail(const std::string& message) {
 std::string Internal(const std::string& utf8) {
     auto path = InternalPath(utf8);
     return path ? *path : std::string();
-}
-
-// An entry name that could reach outside the target folder when used as a
-// file name: a separator outside a two-byte character, a drive, or "..".
-bool IsPlainName(const char* name) {
-    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-        return false;
-    }
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
-            ++p;
-        } else if (*p == '\\' || *p == '/' || *p == ':') {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Terminal columns of a UTF-8 name: Japanese characters take two, half-width
@@ -103,7 +86,7 @@ int Extract(const std::vector<std::string>& args) {
         const MlzEntry e = o.archive.Entry(i);
         if (e.name[0] == '\0') continue;
         const std::string shown = Cp932ToUtf8Lossy(e.name);
-        if (!IsPlainName(e.name)) {
+        if (!IsPlainEntryName(e.name)) {
             status = Fail(shown + ": name would leave the folder; not extracted");
             continue;
         }

@@ -8,7 +8,7 @@
 #include "converter/pac/PacWriter.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
-#include "formats/text/ShiftJis.h"
+#include "formats/text/EntryName.h"
 
 namespace vn {
 namespace {
@@ -25,19 +25,6 @@ int Usage() {
 std::string BaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// No folder separators outside two-byte characters (whose second byte may be 0x5C).
-bool PlainName(const char* name) {
-    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
-            ++p;
-        } else if (*p == '\\' || *p == '/' || *p == ':') {
-            return false;
-        }
-    }
-    return true;
 }
 
 int List(HostFileSystem& fs, const std::string& archive) {
@@ -65,7 +52,7 @@ int Extract(HostFileSystem& fs, const std::string& archive, const std::string& f
         const auto bytes = PacReadEntry(fs, path->c_str(), e, dir->header.method, &error);
         const std::string shown = Cp932ToUtf8Lossy(e.name);
         if (!bytes) return Fail(shown + ": " + error);
-        if (!PlainName(e.name)) {
+        if (!IsPlainEntryName(e.name)) {
             return Fail(shown + ": entry name is not a plain file name");
         }
         const std::string target = *out + "\\" + e.name;

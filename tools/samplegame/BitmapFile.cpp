@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "formats/bmp/BmpLayout.h"
 #include "formats/io/RecordFields.h"
 
 namespace vn {
@@ -51,25 +52,23 @@ uint8_t CubeIndex(const uint8_t* p, int x, int y) {
 
 std::vector<uint8_t> BitmapFile::Encode(const Picture& pic, int bits) {
     const int w = pic.Width(), h = pic.Height();
-    const size_t stride = (static_cast<size_t>(w) * bits / 8 + 3) / 4 * 4;
+    const size_t stride = BmpStride(static_cast<uint64_t>(w), static_cast<uint32_t>(bits));
     std::unordered_map<uint32_t, uint8_t> index;
     const Palette palette = bits == 8 ? MakePalette(pic, index) : Palette{};
-    const size_t offset = 54 + 4 * 256 * (bits == 8);
+    const size_t offset = kBmpHeadersSize + 4 * 256 * (bits == 8);
     std::vector<uint8_t> out(offset + stride * h);
-    out[0] = 'B';
-    out[1] = 'M';
-    PutU32(&out[2], static_cast<uint32_t>(out.size()));
-    PutU32(&out[10], static_cast<uint32_t>(offset));
-    PutU32(&out[14], 40);
-    PutU32(&out[18], static_cast<uint32_t>(w));
-    PutU32(&out[22], static_cast<uint32_t>(h));
-    PutU16(&out[26], 1);
-    PutU16(&out[28], static_cast<uint16_t>(bits));
-    PutU32(&out[34], static_cast<uint32_t>(stride * h));
-    if (bits == 8) {
-        PutU32(&out[46], 256);
-        for (size_t i = 0; i < palette.size(); ++i) PutU32(&out[54 + 4 * i], palette[i]);
-    }
+    BmpFileHeader file;
+    file.fileSize = static_cast<uint32_t>(out.size());
+    file.pixelOffset = static_cast<uint32_t>(offset);
+    WriteRecord(std::span(out).first(kBmpFileHeaderSize), file);
+    BmpInfoHeader info;
+    info.width = w;
+    info.height = h;
+    info.bitCount = static_cast<uint16_t>(bits);
+    info.imageSize = static_cast<uint32_t>(stride * h);
+    info.coloursUsed = bits == 8 ? 256 : 0;
+    WriteRecord(std::span(out).subspan(kBmpFileHeaderSize, kBmpInfoHeaderSize), info);
+    for (size_t i = 0; i < palette.size(); ++i) PutU32(&out[kBmpHeadersSize + 4 * i], palette[i]);
     for (int y = 0; y < h; ++y) {
         uint8_t* row = &out[offset + stride * (h - 1 - y)];
         for (int x = 0; x < w; ++x) {

@@ -9,6 +9,7 @@
 #include "formats/io/RecordFields.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/rbp/RbpDecoder.h"
+#include "formats/rbp/RbpLayout.h"
 
 namespace vn {
 namespace {
@@ -23,8 +24,10 @@ struct Shot {
 
 // A type 9 mask as a grey picture, bounded by the file's bytes.
 bool DecodeMask(const std::vector<uint8_t>& rbp, RbpPicture& out) {
-    if (rbp.size() < 36 || GetU32(&rbp[4]) != 9) return false;
-    const uint32_t w = GetU32(&rbp[8]), h = GetU32(&rbp[12]), at = GetU32(&rbp[16]);
+    if (rbp.size() < kRbpHeaderSize) return false;
+    const auto header = ReadRecord<RbpHeader>(std::span(rbp).first(kRbpHeaderSize));
+    if (header.type != kRbpTypeMask) return false;
+    const uint32_t w = header.width, h = header.height, at = header.dataOffset;
     if (w == 0 || h == 0 || w > 4096 || h > 4096 || at > rbp.size() || rbp.size() - at < uint64_t{w} * h) return false;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "formats/jbp/JbpEncoder.h"
+#include "formats/jmv/JmvWriter.h"
 #include "formats/picture/Bitmap.h"
-#include "tools/jmv/JmvFile.h"
 #include "tools/samplegame/FigurePainter.h"
 #include "tools/samplegame/SampleCast.h"
 
@@ -53,7 +53,7 @@ std::optional<std::vector<uint8_t>> OpeningMovie::Build(std::string* error) {
         }
         frames.push_back(std::move(*stream));
     }
-    return JmvFile::Build(kWidth, kHeight, kFps, frames, error);
+    return JmvWriter::Build(kWidth, kHeight, kFps, frames, error);
 }
 
 }  // namespace vn

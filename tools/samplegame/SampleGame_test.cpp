@@ -7,15 +7,15 @@
 
 #include "host/Cp932.h"
 #include "formats/io/RecordFields.h"
+#include "formats/script/OpcodeTable.h"
+#include "formats/script/ScriptFile.h"
 #include "tools/samplegame/SampleCast.h"
 #include "tools/samplegame/SampleSounds.h"
 #include "tools/samplegame/SampleTables.h"
 #include "tools/samplegame/StoryArt.h"
 #include "tools/samplegame/TextPainter.h"
-#include "tools/vnscript/OpcodeTable.h"
 #include "tools/vnscript/ScriptAssembler.h"
 #include "tools/vnscript/ScriptDisassembler.h"
-#include "tools/vnscript/ScriptImage.h"
 
 namespace vn {
 namespace {
@@ -83,14 +83,16 @@ TEST_F(SampleGameTest, ScriptsUseEveryOpcodeAndNameOnlyWhatExists) {
     std::set<std::string> texts;
     for (const SampleEntry& e : Archive("Script.pac").entries) {
         for (uint16_t op : ScriptDisassembler::OpcodesUsed(e.bytes)) used.insert(op);
-        const auto image = ScriptImage::Parse(e.bytes, nullptr);
-        ASSERT_TRUE(image);
-        for (size_t at = 0; at + 6 <= image->code.size();) {
-            const uint16_t op = GetU16(&image->code[at]);
-            const uint32_t n = op == 11 ? GetU32(&image->code[at + 2]) : 0;
-            if (op == 11) texts.insert(Cp932ToUtf8Lossy(reinterpret_cast<const char*>(&image->code[at + 6])));
-            at += 6 + n;
+        const auto file = ScriptFile::Open(e.bytes, nullptr);
+        ASSERT_TRUE(file);
+        size_t at = 0;
+        while (const auto in = file->Decode(at)) {
+            if (const auto text = in->Text())
+                texts.insert(Cp932ToUtf8Lossy(
+                    std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
+            at += in->Size();
         }
+        EXPECT_EQ(at, file->Code().size()) << Cp932ToUtf8Lossy(e.name);
     }
     for (const OpcodeInfo& info : OpcodeTable::All())
         for (int i = 0; i < info.opcodeCount; ++i)

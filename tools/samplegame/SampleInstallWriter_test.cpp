@@ -8,7 +8,7 @@
 #include "host/Cp932.h"
 #include "formats/io/MemoryFileSystem.h"
 #include "formats/jbp/JbpDecoder.h"
-#include "tools/jmv/JmvFile.h"
+#include "formats/jmv/JmvReader.h"
 
 namespace vn {
 namespace {
@@ -26,7 +26,7 @@ TEST(SampleInstallWriter, WritesArchivesTheConverterReadsBack) {
     std::vector<uint8_t> movie;
     ASSERT_TRUE(files.ReadWholeFile("Game\\jmv\\Opening.jmv", movie));
     std::string why;
-    const auto info = JmvFile::Parse(movie, &why);
+    const auto info = JmvReader::Parse(movie, &why);
     ASSERT_TRUE(info) << why;
     EXPECT_EQ(info->frameCount, 96u);
     EXPECT_EQ(info->width, 320u);

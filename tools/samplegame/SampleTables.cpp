@@ -1,5 +1,6 @@
 #include "tools/samplegame/SampleTables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,19 +13,28 @@
 namespace vn {
 namespace {
 
-void Name(std::vector<uint8_t>& t, size_t at, const std::string& s, size_t field) {
-    std::memcpy(&t[at], s.data(), std::min(s.size(), field - 1));
+// A text field of a record: the writer keeps what fits before the zero.
+template <size_t N>
+void Name(char (&field)[N], const std::string& s) {
+    std::memcpy(field, s.data(), std::min(s.size(), N - 1));
+}
+
+template <class Record>
+void Put(std::vector<uint8_t>& t, size_t index, const Record& r) {
+    WriteRecord(std::span(t).subspan(index * Record::kSize, Record::kSize), r);
 }
 
 // Index blocks: groups of 20 visual numbers, -1 for an empty slot.
-std::vector<uint8_t> Blocks(size_t blocks, size_t groups,
-                            const std::vector<std::vector<std::vector<int>>>& content) {
-    std::vector<uint8_t> t(blocks * groups * 20 * 4);
-    for (size_t i = 0; i < t.size(); i += 4) PutU32(&t[i], 0xFFFFFFFF);
-    for (size_t b = 0; b < content.size(); ++b)
-        for (size_t g = 0; g < content[b].size(); ++g)
-            for (size_t k = 0; k < content[b][g].size(); ++k)
-                PutU32(&t[((b * groups + g) * 20 + k) * 4], static_cast<uint32_t>(content[b][g][k]));
+template <int Groups>
+std::vector<uint8_t> Blocks(size_t blocks, const std::vector<std::vector<std::vector<int>>>& content) {
+    std::vector<uint8_t> t(blocks * IndexBlock<Groups>::kSize);
+    for (size_t b = 0; b < blocks; ++b) {
+        IndexBlock<Groups> block;
+        for (auto& group : block.slots) group.fill(-1);
+        for (size_t g = 0; b < content.size() && g < content[b].size(); ++g)
+            for (size_t k = 0; k < content[b][g].size(); ++k) block.slots[g][k] = content[b][g][k];
+        Put(t, b, block);
+    }
     return t;
 }
 
@@ -44,14 +54,15 @@ std::vector<uint8_t> SampleTables::StandInfo() {
     for (size_t c = 0; c < kCast.size(); ++c) {
         const std::string key = kCast[c].key;
         for (int e = 0; e < 3; ++e) {
-            const size_t at = (c * 3 + e) * kStandRecord;
-            Name(t, at, key + "_f0" + std::to_string(e + 1) + ".bmp", 32);
-            Name(t, at + 32, key + "_st01.sti", 32);
+            StandRecord r;
+            Name(r.faceName, key + "_f0" + std::to_string(e + 1) + ".bmp");
+            Name(r.standName, key + "_st01.sti");
             if (e > 0) {
-                Name(t, at + 64, key + "_st01" + variant[e] + ".bmp", 32);
-                PutU32(&t[at + 96], static_cast<uint32_t>(StoryArt::VariantScreenX()));
-                PutU32(&t[at + 100], static_cast<uint32_t>(StoryArt::VariantScreenY()));
+                Name(r.variantName, key + "_st01" + variant[e] + ".bmp");
+                r.variantX = StoryArt::VariantScreenX();
+                r.variantY = StoryArt::VariantScreenY();
             }
+            Put(t, c * 3 + e, r);
         }
     }
     return t;
@@ -60,11 +71,12 @@ std::vector<uint8_t> SampleTables::StandInfo() {
 std::vector<uint8_t> SampleTables::VisualInfo() {
     std::vector<uint8_t> t(kVisuals.size() * kVisualRecord);
     for (size_t i = 0; i < kVisuals.size(); ++i) {
-        const size_t at = i * kVisualRecord;
-        Name(t, at + 4, kVisuals[i].base, 64);
-        Name(t, at + 68, kVisuals[i].diff, 32);
-        PutU32(&t[at + 100], static_cast<uint32_t>(kVisuals[i].x));
-        PutU32(&t[at + 104], static_cast<uint32_t>(kVisuals[i].y));
+        VisualRecord r;
+        Name(r.baseName, kVisuals[i].base);
+        Name(r.differenceName, kVisuals[i].diff);
+        r.x = kVisuals[i].x;
+        r.y = kVisuals[i].y;
+        Put(t, i, r);
     }
     return t;
 }
@@ -72,7 +84,11 @@ std::vector<uint8_t> SampleTables::VisualInfo() {
 std::vector<uint8_t> SampleTables::BgmInfo() {
     const auto& tracks = SampleSounds::Tracks();
     std::vector<uint8_t> t(tracks.size() * kBgmRecord);
-    for (size_t i = 0; i < tracks.size(); ++i) Name(t, i * kBgmRecord, tracks[i].file, kBgmRecord);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        BgmRecord r;
+        Name(r.fileName, tracks[i].file);
+        Put(t, i, r);
+    }
     return t;
 }
 
@@ -85,7 +101,7 @@ std::vector<uint8_t> SampleTables::CgInfo() {
         const std::vector<int> own = EventsOf(c);
         if (!own.empty()) pages[c + 1].push_back(own);
     }
-    return Blocks(13, 16, pages);
+    return Blocks<16>(13, pages);
 }
 
 std::vector<uint8_t> SampleTables::SceneInfo() {
@@ -93,7 +109,7 @@ std::vector<uint8_t> SampleTables::SceneInfo() {
     const int opening[12] = {6, 8, 1, 2, 3, 4, 0, 5, 2, 1, 10, 9};
     std::vector<std::vector<int>> scenes;
     for (int k = 0; k < 12; ++k) scenes.push_back({opening[k]});
-    return Blocks(1, 12, {scenes});
+    return Blocks<12>(1, {scenes});
 }
 
 SampleArchive SampleTables::Build(uint32_t method) {

@@ -2,14 +2,16 @@
 // The five info tables of the sample game, consistent with its pictures,
 // music and scripts.
 
+#include "formats/info/InfoTables.h"
 #include "tools/samplegame/SampleArchive.h"
 
 namespace vn {
 
 class SampleTables {
 public:
-    static constexpr size_t kStandRecord = 224, kVisualRecord = 228, kBgmRecord = 36;
-    static constexpr size_t kCgBlock = 1280, kSceneBlock = 960;
+    static constexpr size_t kStandRecord = StandRecord::kSize, kVisualRecord = VisualRecord::kSize,
+                            kBgmRecord = BgmRecord::kSize;
+    static constexpr size_t kCgBlock = GalleryBlock::kSize, kSceneBlock = SceneBlock::kSize;
 
     static std::vector<uint8_t> StandInfo();
     static std::vector<uint8_t> VisualInfo();

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <span>
 
-#include "tools/vnscript/OpcodeTable.h"
+#include "formats/script/OpcodeTable.h"
+#include "formats/script/ScriptLayout.h"
 #include "tools/vnscript/ScriptContext.h"
 #include "tools/vnscript/ScriptMacros.h"
 
@@ -68,7 +69,7 @@ void PushText(const Tokens& t, ScriptContext& ctx) {
     std::vector<uint8_t> tail = *text;
     tail.push_back(0);
     tail.insert(tail.end(), tailBytes->begin(), tailBytes->end());
-    ctx.builder.Instruction(ScriptImage::kPushText,
+    ctx.builder.Instruction(kScriptPushText,
                             ScriptOperand::Of(static_cast<int64_t>(tail.size())), tail);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/io/RecordFields.h"
-#include "tools/vnscript/ScriptImage.h"
+#include "formats/script/ScriptFile.h"
 
 namespace vn {
 namespace {
@@ -21,14 +21,18 @@ struct Op {
 };
 
 // The instructions of a code area, texts skipped.
-std::vector<Op> Ops(const ScriptImage& image) {
+std::vector<Op> Ops(const ScriptFile& file) {
     std::vector<Op> ops;
-    for (size_t at = 0; at + 6 <= image.code.size();) {
-        const Op op{GetU16(&image.code[at]), static_cast<int32_t>(GetU32(&image.code[at + 2]))};
-        ops.push_back(op);
-        at += 6 + (op.opcode == 11 ? op.operand : 0);
+    size_t at = 0;
+    while (const auto in = file.Decode(at)) {
+        ops.push_back({in->opcode, in->operand});
+        at += in->Size();
     }
     return ops;
+}
+
+std::vector<uint8_t> Code(const ScriptFile& file) {
+    return {file.Code().begin(), file.Code().end()};
 }
 
 TEST(ScriptAssembler, LaysOutHeaderLabelTableAndCode) {
@@ -54,19 +58,19 @@ TEST(ScriptAssembler, LaysOutHeaderLabelTableAndCode) {
 }
 
 TEST(ScriptAssembler, StoresTextsAsShiftJisWithPaddingAndTail) {
-    const auto image = ScriptImage::Parse(
-        AssembleOk("PushText \"あa\"\nPushText \"b\" tail FF\nPushText \"\\x82\\xA0\"\n"), nullptr);
+    const auto bytes = AssembleOk("PushText \"あa\"\nPushText \"b\" tail FF\nPushText \"\\x82\\xA0\"\n");
+    const auto image = ScriptFile::Open(bytes, nullptr);
     ASSERT_TRUE(image);
     const std::vector<uint8_t> expected = {
         11, 0, 4, 0, 0, 0, 0x82, 0xA0, 'a', 0,  // 3 bytes + zero = 4
         11, 0, 3, 0, 0, 0, 'b',  0,    0xFF,     // explicit tail
         11, 0, 4, 0, 0, 0, 0x82, 0xA0, 0,    0};
-    EXPECT_EQ(image->code, expected);
+    EXPECT_EQ(Code(*image), expected);
 }
 
 TEST(ScriptAssembler, CallFormPushesArgumentsInOrder) {
-    const auto image = ScriptImage::Parse(
-        AssembleOk(".define LEFT 1\n*here:\nShowStand(LEFT, 0x10)\ngoto here\n"), nullptr);
+    const auto bytes = AssembleOk(".define LEFT 1\n*here:\nShowStand(LEFT, 0x10)\ngoto here\n");
+    const auto image = ScriptFile::Open(bytes, nullptr);
     ASSERT_TRUE(image);
     const auto ops = Ops(*image);
     ASSERT_EQ(ops.size(), 7u);
@@ -80,10 +84,11 @@ TEST(ScriptAssembler, CallFormPushesArgumentsInOrder) {
 }
 
 TEST(ScriptAssembler, SayPutsTheVoiceControlBeforeTheText) {
-    const auto image =
-        ScriptImage::Parse(AssembleOk("say 3 12 voice=42 mode=auto \"はい\"\n"), nullptr);
+    const auto bytes = AssembleOk("say 3 12 voice=42 mode=auto \"はい\"\n");
+    const auto image = ScriptFile::Open(bytes, nullptr);
     ASSERT_TRUE(image);
-    const std::string code(image->code.begin(), image->code.end());
+    const std::vector<uint8_t> codeBytes = Code(*image);
+    const std::string code(codeBytes.begin(), codeBytes.end());
     EXPECT_NE(code.find("@V0042\x82\xCD\x82\xA2"), std::string::npos);
     const auto ops = Ops(*image);
     ASSERT_EQ(ops.size(), 5u);
@@ -93,10 +98,9 @@ TEST(ScriptAssembler, SayPutsTheVoiceControlBeforeTheText) {
 }
 
 TEST(ScriptAssembler, WhenElseJumpsAroundTheBranches) {
-    const auto image = ScriptImage::Parse(
-        AssembleOk("choice\n option 1 \"A\"\n option 2 \"B\"\nend\n"
-                   "when choice 2\n Yield\nelse\n Nop\nend\nSavePoint\n"),
-        nullptr);
+    const auto bytes = AssembleOk("choice\n option 1 \"A\"\n option 2 \"B\"\nend\n"
+                                  "when choice 2\n Yield\nelse\n Nop\nend\nSavePoint\n");
+    const auto image = ScriptFile::Open(bytes, nullptr);
     ASSERT_TRUE(image);
     const auto ops = Ops(*image);
     // 2 x (ClearArgs PushInt PushText AddChoice), ClearArgs RunChoice,

@@ -1,6 +1,6 @@
 #include "tools/vnscript/ScriptBuilder.h"
 
-#include "formats/io/RecordFields.h"
+#include "formats/script/ScriptLayout.h"
 
 namespace vn {
 
@@ -9,10 +9,8 @@ void ScriptBuilder::Error(const std::string& message) {
 }
 
 void ScriptBuilder::Instruction(uint16_t opcode, ScriptOperand operand, std::vector<uint8_t> tail) {
-    const size_t at = image_.code.size();
-    image_.code.resize(at + ScriptImage::kInstructionSize);
-    PutU16(image_.code.data() + at, opcode);
-    pending_.push_back({line_, at + 2, std::move(operand)});
+    const size_t at = image_.AddInstruction(opcode, 0);
+    pending_.push_back({line_, at, std::move(operand)});
     image_.code.insert(image_.code.end(), tail.begin(), tail.end());
 }
 
@@ -33,7 +31,7 @@ void ScriptBuilder::DefineName(const std::string& name, bool inTable) {
 
 void ScriptBuilder::AddTableWord(ScriptOperand word) {
     table_.push_back({line_, std::move(word)});
-    if (table_.size() == ScriptImage::kMaxLabels + 1)
+    if (table_.size() == kScriptMaxLabels + 1)
         Error("more than 511 labels (the player holds 512 label words)");
 }
 
@@ -70,7 +68,7 @@ std::optional<std::vector<uint8_t>> ScriptBuilder::Finish() {
             errors_.push_back("line " + std::to_string(p.line) + ": operand out of 32-bit range");
             continue;
         }
-        PutU32(image_.code.data() + p.at, static_cast<uint32_t>(*v));
+        image_.SetOperand(p.at, static_cast<int32_t>(*v));
     }
     if (noLabels_ && !table_.empty()) Error("'.nolabels' in a script that defines table labels");
     image_.hasLabels = !noLabels_;

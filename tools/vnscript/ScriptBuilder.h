@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/vnscript/ScriptImage.h"
+#include "formats/script/ScriptImage.h"
 
 namespace vn {
 
@@ -49,7 +49,7 @@ public:
 private:
     struct Pending {
         int line;
-        size_t at;  // where the operand word goes in the code
+        size_t at;  // the instruction whose operand this is
         ScriptOperand operand;
     };
     struct Word {

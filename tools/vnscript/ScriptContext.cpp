@@ -3,7 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "tools/vnscript/OpcodeTable.h"
+#include "formats/script/OpcodeTable.h"
+#include "formats/script/ScriptLayout.h"
 
 namespace vn {
 
@@ -89,7 +90,7 @@ void ScriptContext::Emit(const char* name, ScriptOperand operand) {
 
 void ScriptContext::EmitText(std::span<const uint8_t> cp932) {
     const std::vector<uint8_t> tail = PackText(cp932);
-    builder.Instruction(ScriptImage::kPushText,
+    builder.Instruction(kScriptPushText,
                         ScriptOperand::Of(static_cast<int64_t>(tail.size())), tail);
 }
 

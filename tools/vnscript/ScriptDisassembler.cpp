@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/io/RecordFields.h"
-#include "tools/vnscript/OpcodeTable.h"
-#include "tools/vnscript/ScriptImage.h"
+#include "formats/script/OpcodeTable.h"
+#include "formats/script/ScriptFile.h"
+#include "formats/script/ScriptImage.h"
 #include "tools/vnscript/ScriptText.h"
 
 namespace vn {
@@ -14,32 +14,26 @@ namespace {
 
 struct Instruction {
     size_t at;
-    uint16_t opcode;
-    int32_t operand;
-    size_t size;  // 6, or 6 + text bytes for a well-formed push-text
+    ScriptInstruction code;
     bool textOk;  // the text is printable as a PushText line
 };
 
-// Splits the code into instructions; a tail shorter than one instruction is
-// left out (it is written raw).
-std::vector<Instruction> Walk(std::span<const uint8_t> code) {
+// Splits the code into instructions as the machine steps through it; a
+// push-text whose count does not fit is taken as 6 bytes, and a tail shorter
+// than one instruction is left out (both are written raw).
+std::vector<Instruction> Walk(const ScriptFile& file) {
     std::vector<Instruction> out;
     size_t at = 0;
-    while (code.size() - at >= ScriptImage::kInstructionSize) {
-        Instruction in{at, GetU16(code.data() + at),
-                       static_cast<int32_t>(GetU32(code.data() + at + 2)),
-                       ScriptImage::kInstructionSize, false};
-        if (in.opcode == ScriptImage::kPushText && in.operand > 0 &&
-            static_cast<size_t>(in.operand) <= code.size() - at - 6) {
-            in.size += static_cast<size_t>(in.operand);
-            const uint8_t* text = code.data() + at + 6;
-            const void* zero = std::memchr(text, 0, static_cast<size_t>(in.operand));
-            in.textOk = zero != nullptr &&
-                        static_cast<const uint8_t*>(zero) - text <=
-                            static_cast<ptrdiff_t>(ScriptImage::kMaxTextBytes);
+    while (const auto head = file.Head(at)) {
+        Instruction in{at, {head->opcode, head->operand, {}}, false};
+        if (head->opcode == kScriptPushText && head->operand > 0) {
+            if (const auto decoded = file.Decode(at)) {
+                in.code = *decoded;
+                in.textOk = decoded->Text().has_value();
+            }
         }
         out.push_back(in);
-        at += in.size;
+        at += in.code.Size();
     }
     return out;
 }
@@ -56,31 +50,31 @@ std::string HexList(std::span<const uint8_t> bytes) {
 
 class Printer {
 public:
-    Printer(const ScriptImage& image, std::vector<Instruction> code)
-        : image_(image), code_(std::move(code)) {
+    Printer(const ScriptFile& file, std::vector<Instruction> code)
+        : file_(file), bytes_(file.Code()), code_(std::move(code)) {
         for (const Instruction& in : code_) boundaries_.insert(in.at);
-        boundaries_.insert(image_.code.size());
+        boundaries_.insert(bytes_.size());
     }
 
     std::string Run() {
         CollectTargets();
-        out_ = ".header" + HexList(image_.header) + "\n";
-        if (!image_.hasLabels) {
+        out_ = ".header" + HexList(file_.Unread()) + "\n";
+        const std::vector<uint32_t>& words = file_.LabelWords();
+        if (!file_.HasLabels()) {
             out_ += ".nolabels\n";
         } else {
-            if (image_.labelWords[0] != 0) out_ += ".label0 " + Target(image_.labelWords[0]) + "\n";
-            for (size_t i = 1; i < image_.labelWords.size(); ++i)
-                out_ += ".label " + Target(image_.labelWords[i]) + "\n";
+            if (words[0] != 0) out_ += ".label0 " + Target(words[0]) + "\n";
+            for (size_t i = 1; i < words.size(); ++i) out_ += ".label " + Target(words[i]) + "\n";
         }
         for (const Instruction& in : code_) {
             NameHere(in.at);
             out_ += "    " + Line(in) + "\n";
         }
-        const size_t end = code_.empty() ? 0 : code_.back().at + code_.back().size;
+        const size_t end = code_.empty() ? 0 : code_.back().at + code_.back().code.Size();
         NameHere(end);
-        if (end < image_.code.size()) {
-            out_ += "    .raw" + HexList(std::span(image_.code).subspan(end)) + "\n";
-            NameHere(image_.code.size());
+        if (end < bytes_.size()) {
+            out_ += "    .raw" + HexList(bytes_.subspan(end)) + "\n";
+            NameHere(bytes_.size());
         }
         return out_;
     }
@@ -93,52 +87,50 @@ private:
     }
     void CollectTargets() {
         for (const Instruction& in : code_) {
-            const auto op = OpcodeTable::FindOpcode(in.opcode);
+            const auto op = OpcodeTable::FindOpcode(in.code.opcode);
             if (op && op->info->operand == OperandKind::Target &&
-                IsTarget(static_cast<uint32_t>(in.operand)))
-                named_.insert(static_cast<uint32_t>(in.operand));
+                IsTarget(static_cast<uint32_t>(in.code.operand)))
+                named_.insert(static_cast<uint32_t>(in.code.operand));
         }
-        if (image_.hasLabels)
-            for (uint32_t w : image_.labelWords)
-                if (IsTarget(w)) named_.insert(w);
+        for (uint32_t w : file_.LabelWords())
+            if (IsTarget(w)) named_.insert(w);
     }
     void NameHere(size_t at) {
         if (named_.count(static_cast<uint32_t>(at))) out_ += "L" + std::to_string(at) + ":\n";
     }
     std::string Line(const Instruction& in) const {
-        const auto op = OpcodeTable::FindOpcode(in.opcode);
-        const std::string operand = std::to_string(in.operand);
-        if (!op || (in.opcode == ScriptImage::kPushText && !in.textOk)) {
-            std::string s = "op " + std::to_string(in.opcode) + " " + operand;
-            if (in.size > 6)
-                s += "\n    .raw" + HexList(std::span(image_.code).subspan(in.at + 6, in.size - 6));
+        const auto op = OpcodeTable::FindOpcode(in.code.opcode);
+        const std::string operand = std::to_string(in.code.operand);
+        if (!op || (in.code.opcode == kScriptPushText && !in.textOk)) {
+            std::string s = "op " + std::to_string(in.code.opcode) + " " + operand;
+            if (!in.code.textBytes.empty()) s += "\n    .raw" + HexList(in.code.textBytes);
             return s;
         }
         const std::string name = OpcodeTable::Spell(*op);
         switch (op->info->operand) {
         case OperandKind::None:
-            return in.operand == 0 ? name : name + " " + operand;
+            return in.code.operand == 0 ? name : name + " " + operand;
         case OperandKind::Int:
             return name + " " + operand;
         case OperandKind::Target:
-            return name + " " + Target(static_cast<uint32_t>(in.operand));
+            return name + " " + Target(static_cast<uint32_t>(in.code.operand));
         case OperandKind::Text:
             return TextLine(name, in);
         }
         return name;
     }
     std::string TextLine(const std::string& name, const Instruction& in) const {
-        const std::span<const uint8_t> all(image_.code.data() + in.at + 6, in.size - 6);
-        const size_t len = std::strlen(reinterpret_cast<const char*>(all.data()));
-        const std::span<const uint8_t> text = all.first(len);
+        const std::span<const uint8_t> all = in.code.textBytes;
+        const std::span<const uint8_t> text = *in.code.Text();
         std::string s = name + " " + QuoteCp932(text);
         const std::vector<uint8_t> packed = PackText(text);
         if (!std::equal(packed.begin(), packed.end(), all.begin(), all.end()))
-            s += " tail" + HexList(all.subspan(len + 1));
+            s += " tail" + HexList(all.subspan(text.size() + 1));
         return s;
     }
 
-    const ScriptImage& image_;
+    const ScriptFile& file_;
+    std::span<const uint8_t> bytes_;
     std::vector<Instruction> code_;
     std::set<size_t> boundaries_;
     std::set<uint32_t> named_;
@@ -149,16 +141,16 @@ private:
 
 std::optional<std::string> ScriptDisassembler::Disassemble(std::span<const uint8_t> bytes,
                                                            std::string* error) {
-    const auto image = ScriptImage::Parse(bytes, error);
-    if (!image) return std::nullopt;
-    return Printer(*image, Walk(image->code)).Run();
+    const auto file = ScriptFile::Open(bytes, error);
+    if (!file) return std::nullopt;
+    return Printer(*file, Walk(*file)).Run();
 }
 
 std::set<uint16_t> ScriptDisassembler::OpcodesUsed(std::span<const uint8_t> bytes) {
     std::set<uint16_t> used;
-    const auto image = ScriptImage::Parse(bytes, nullptr);
-    if (!image) return used;
-    for (const Instruction& in : Walk(image->code)) used.insert(in.opcode);
+    const auto file = ScriptFile::Open(bytes, nullptr);
+    if (!file) return used;
+    for (const Instruction& in : Walk(*file)) used.insert(in.code.opcode);
     return used;
 }
 

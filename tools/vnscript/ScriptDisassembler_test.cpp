@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/io/RecordFields.h"
+#include "formats/script/ScriptImage.h"
 #include "tools/vnscript/ScriptAssembler.h"
-#include "tools/vnscript/ScriptImage.h"
 
 namespace vn {
 namespace {
@@ -59,7 +59,7 @@ TEST(ScriptDisassembler, RoundTripsFilesWithoutLabelTable) {
     image.hasLabels = false;
     Put(image.code, 1045, 0);
     const auto bytes = image.Serialize();
-    ASSERT_EQ(GetU32(&bytes[8]), ScriptImage::kNoLabels);
+    ASSERT_EQ(GetU32(&bytes[8]), kScriptNoLabels);
     EXPECT_EQ(RoundTrip(bytes), bytes);
 }
 

@@ -1,4 +1,5 @@
 // vnscript: assemble, disassemble and survey compiled script files.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/vnscript/OpcodeTable.h"
+#include <CLI/CLI.hpp>
+
+#include "formats/script/OpcodeTable.h"
 #include "tools/vnscript/ScriptAssembler.h"
 #include "tools/vnscript/ScriptDisassembler.h"
 
@@ -32,36 +35,33 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-int Asm(const std::vector<std::string>& args) {
-    if (args.size() != 2) return Fail("usage: vnscript asm IN.vns OUT.bin");
+int Asm(const std::string& in, const std::string& out) {
     std::vector<uint8_t> source;
-    if (!ReadFile(args[0], source)) return Fail(args[0] + ": cannot read");
+    if (!ReadFile(in, source)) return Fail(in + ": cannot read");
     ScriptAssembler assembler;
     const auto bytes = assembler.Assemble(
         std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
     if (!bytes) {
         for (const std::string& e : assembler.Errors())
-            std::fprintf(stderr, "%s: %s\n", args[0].c_str(), e.c_str());
+            std::fprintf(stderr, "%s: %s\n", in.c_str(), e.c_str());
         return 1;
     }
-    if (!WriteFile(args[1], *bytes)) return Fail(args[1] + ": cannot write");
+    if (!WriteFile(out, *bytes)) return Fail(out + ": cannot write");
     return 0;
 }
 
-int Dis(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Fail("usage: vnscript dis IN.bin");
+int Dis(const std::string& in) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(args[0], bytes)) return Fail(args[0] + ": cannot read");
+    if (!ReadFile(in, bytes)) return Fail(in + ": cannot read");
     std::string error;
     const auto source = ScriptDisassembler::Disassemble(bytes, &error);
-    if (!source) return Fail(args[0] + ": " + error);
+    if (!source) return Fail(in + ": " + error);
     std::fwrite(source->data(), 1, source->size(), stdout);
     return 0;
 }
 
 // Which opcodes of the command table the given files use, and which none.
 int Ops(const std::vector<std::string>& args) {
-    if (args.empty()) return Fail("usage: vnscript ops FILE.bin...");
     std::map<uint16_t, int> files;
     for (const std::string& path : args) {
         std::vector<uint8_t> bytes;
@@ -88,15 +88,40 @@ int Ops(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Help and version print and exit 0; any other mistake is one line and 2.
+int UsageError(CLI::App& app, const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::string what = e.what();
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    std::fprintf(stderr, "vnscript: %s (see vnscript --help)\n", what.c_str());
+    return 2;
+}
+
 }  // namespace
 }  // namespace vn
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
-    const std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "asm") return vn::Asm(args);
-    if (cmd == "dis") return vn::Dis(args);
-    if (cmd == "ops") return vn::Ops(args);
-    std::fprintf(stderr, "usage: vnscript asm IN.vns OUT.bin | dis IN.bin | ops FILE.bin...\n");
-    return 2;
+    CLI::App app("Assemble, disassemble and survey compiled script files.", "vnscript");
+    app.set_version_flag("--version", "vnscript " VN_VERSION, "Print the version and exit");
+    app.require_subcommand(1);
+    std::string in, out;
+    std::vector<std::string> files;
+
+    CLI::App* assemble = app.add_subcommand("asm", "assemble script source into a compiled script");
+    assemble->add_option("IN.vns", in, "script source, UTF-8")->required();
+    assemble->add_option("OUT.bin", out, "compiled script to write; not written on errors")->required();
+    CLI::App* disassemble = app.add_subcommand(
+        "dis", "print a compiled script as source that assembles back to the same bytes");
+    disassemble->add_option("IN.bin", in, "compiled script")->required();
+    CLI::App* survey = app.add_subcommand("ops", "list which opcodes a set of compiled scripts uses");
+    survey->add_option("FILE.bin", files, "compiled scripts")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return vn::UsageError(app, e);
+    }
+    if (*assemble) return vn::Asm(in, out);
+    if (*disassemble) return vn::Dis(in);
+    return vn::Ops(files);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Every opcode of the compiled script format by name. Opcodes that behave
-// alike share one name; the first opcode of a row is the one a bare name
-// assembles to, "Name.k" picks the k-th.
+// Every opcode of the compiled script format by name, with the kind of its
+// operand. Opcodes that behave alike share one name; the first opcode of a
+// row is the one a bare name assembles to, "Name.k" picks the k-th.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "tools/vnscript/OpcodeTable.h"
+#include "formats/script/OpcodeTable.h"
 
 #include <charconv>
 
