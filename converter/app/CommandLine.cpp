@@ -27,7 +27,7 @@ const ListOption kListOptions[] = {
     {"--screen", kIdScreenSize, {"320x240", "640x480"}, "320x240|640x480",
      "the handheld's screen, pictures scaled for it (default 320x240)"},
     {"--quality", kIdQuality, {"0", "1", "2", "3"}, "0-3",
-     "picture quality: best, high (100), standard (90), low (80) (default 0)"},
+     "pictures: 0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0)"},
     {"--music-bitrate", kIdMusicBitrate, kBitrates, "0-12",
      "music bit rate, stereo/mono: 16/8 to 320/160 kbit/s (default 3, 64/32)"},
     {"--music-rate", kIdMusicRate, {"0", "1"}, "0|1", "music sample rate: 22.05 or 44.1 kHz (default 0)"},
