@@ -26,13 +26,18 @@ std::string OptionText(const CLI::Option* opt) {
     return text + " " + (opt->get_option_text().empty() ? std::string("VALUE") : opt->get_option_text());
 }
 
-// "pack [OPTIONS] ARCHIVE [FILE...]": the options stand for themselves below.
+// "pack [OPTIONS] --method 0|1|2 OUT.pac [FILE...]": the optional options
+// stand for themselves below.
 std::string Usage(const CLI::App* app, const std::string& name) {
-    std::string usage = name;
-    const auto options = app->get_options([app](const CLI::Option* o) {
-        return !IsPositional(o) && o != app->get_help_ptr() && o != app->get_version_ptr();
-    });
-    if (!options.empty()) usage += " [OPTIONS]";
+    std::string usage = name, required;
+    bool optional = false;
+    for (const CLI::Option* opt : app->get_options()) {
+        if (IsPositional(opt) || opt == app->get_help_ptr() || opt == app->get_version_ptr()) continue;
+        if (opt->get_required()) required += " " + OptionText(opt);
+        optional = optional || !opt->get_required();
+    }
+    if (optional) usage += " [OPTIONS]";
+    usage += required;
     for (const CLI::Option* opt : app->get_options(IsPositional)) usage += " " + PositionalText(opt);
     return usage;
 }
