@@ -1,11 +1,13 @@
 #include "converter/app/CommandLine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <thread>
 
 #include "converter/dialog/DialogLayout.h"
+#include "host/Arguments.h"
 #include "host/HostFileSystem.h"
 
 namespace vn {
@@ -14,40 +16,43 @@ namespace {
 struct ListOption {
     const char* name;
     int id;
-    std::vector<const char*> values;  // accepted spellings, index = selection
+    std::vector<std::string> values;  // accepted spellings, index = selection
+    const char* shown;                // the values in the help
+    const char* description;
 };
+
+const std::vector<std::string> kBitrates = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
 
 const ListOption kListOptions[] = {
-    {"--screen", kIdScreenSize, {"320x240", "640x480"}},
-    {"--quality", kIdQuality, {"0", "1", "2", "3"}},
-    {"--music-bitrate", kIdMusicBitrate, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
-    {"--music-rate", kIdMusicRate, {"0", "1"}},
-    {"--voice-bitrate", kIdVoiceBitrate, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
-    {"--voice-rate", kIdVoiceRate, {"0", "1"}},
+    {"--screen", kIdScreenSize, {"320x240", "640x480"}, "320x240|640x480",
+     "the handheld's screen, pictures scaled for it (default 320x240)"},
+    {"--quality", kIdQuality, {"0", "1", "2", "3"}, "0-3",
+     "pictures: 0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0)"},
+    {"--music-bitrate", kIdMusicBitrate, kBitrates, "0-12",
+     "music bit rate, stereo/mono: 16/8 to 320/160 kbit/s (default 3, 64/32)"},
+    {"--music-rate", kIdMusicRate, {"0", "1"}, "0|1", "music sample rate: 22.05 or 44.1 kHz (default 0)"},
+    {"--voice-bitrate", kIdVoiceBitrate, kBitrates, "0-12", "voice bit rate: 8 to 160 kbit/s (default 3, 32)"},
+    {"--voice-rate", kIdVoiceRate, {"0", "1"}, "0|1", "voice sample rate: 22.05 or 44.1 kHz (default 0)"},
 };
 
-const std::map<std::string, int> kUntickOptions = {
-    {"--no-pictures", kIdPictures}, {"--no-music", kIdMusic}, {"--no-voices", kIdVoices}};
+struct UntickOption {
+    const char* name;
+    int id;
+    const char* description;
+};
 
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& value, std::string& error) {
-    if (i + 1 >= args.size()) {
-        error = args[i] + " needs a value";
-        return false;
-    }
-    value = args[++i];
-    return true;
-}
+const UntickOption kUntickOptions[] = {{"--no-pictures", kIdPictures, "leave out the pictures, scripts and tables"},
+                                       {"--no-music", kIdMusic, "leave out the music, sound effects and system voices"},
+                                       {"--no-voices", kIdVoices, "leave out the voices"}};
 
-bool ParseList(const ListOption& option, const std::string& value, CommandLineOptions& out,
-               std::string& error) {
-    for (size_t k = 0; k < option.values.size(); ++k) {
-        if (value == option.values[k]) {
-            out.selections.emplace_back(option.id, static_cast<int>(k));
-            return true;
-        }
-    }
-    error = std::string(option.name) + ": unknown value " + value;
-    return false;
+// Keeps the hand-written parser's messages, e.g. "--screen: unknown value 800x600".
+CLI::Validator OneOf(const std::vector<std::string>& values, const std::string& message) {
+    return CLI::Validator(
+        [values, message](std::string& value) {
+            const bool known = std::find(values.begin(), values.end(), value) != values.end();
+            return known ? std::string() : message + value;
+        },
+        "");
 }
 
 // Shows what the dialog would show, on a terminal or into a log.
@@ -88,42 +93,46 @@ bool PrepareOutput(FileSystem& files, const std::string& hostPath) {
 
 }  // namespace
 
-const char* CommandLineUsage() {
-    return "usage: convVarnek [--source DIR] [--output DIR] [--screen 320x240|640x480] "
-           "[--quality 0-3] [--music-bitrate 0-12] [--music-rate 0|1] [--music-stereo on|off] "
-           "[--voice-bitrate 0-12] [--voice-rate 0|1] [--no-pictures] [--no-music] [--no-voices]";
+void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
+    app.add_option_function<std::string>(
+           "--source", [&out](const std::string& v) { out.source = v; },
+           "the PC game's folder (default: from the Wine registry)")
+        ->option_text("DIR");
+    app.add_option_function<std::string>(
+           "--output", [&out](const std::string& v) { out.output = v; },
+           "where the data folder is written (default: the current folder)")
+        ->option_text("DIR");
+    for (const ListOption& option : kListOptions) {
+        const auto select = [&out, &option](const std::string& v) {
+            const auto found = std::find(option.values.begin(), option.values.end(), v);
+            out.selections.emplace_back(option.id, static_cast<int>(found - option.values.begin()));
+        };
+        app.add_option_function<std::string>(option.name, select, option.description)
+            ->check(OneOf(option.values, "unknown value "))
+            ->option_text(option.shown);
+    }
+    app.add_option_function<std::string>(
+           "--music-stereo", [&out](const std::string& v) { out.stereo = v == "on"; },
+           "music in stereo or mono (default on)")
+        ->check(CLI::Validator([](std::string& v) { return v == "on" || v == "off" ? "" : "on or off"; }, ""))
+        ->option_text("on|off");
+    for (const UntickOption& option : kUntickOptions) {
+        const int id = option.id;
+        app.add_flag_callback(option.name, [&out, id] { out.unticked.push_back(id); }, option.description);
+    }
 }
 
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args,
                                                    std::string& error) {
+    CLI::App app("", "convVarnek");
+    SetUpArguments(app);
     CommandLineOptions out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string value;
-        if (auto untick = kUntickOptions.find(a); untick != kUntickOptions.end()) {
-            out.unticked.push_back(untick->second);
-            continue;
-        }
-        const ListOption* list = nullptr;
-        for (const ListOption& option : kListOptions) {
-            if (a == option.name) list = &option;
-        }
-        const bool known = list || a == "--source" || a == "--output" || a == "--music-stereo";
-        if (!known) {
-            error = "unknown option " + a;
-            return std::nullopt;
-        }
-        if (!TakeValue(args, i, value, error)) return std::nullopt;
-        if (list && !ParseList(*list, value, out, error)) return std::nullopt;
-        if (a == "--source") out.source = value;
-        if (a == "--output") out.output = value;
-        if (a == "--music-stereo") {
-            if (value != "on" && value != "off") {
-                error = "--music-stereo: on or off";
-                return std::nullopt;
-            }
-            out.stereo = value == "on";
-        }
+    AddCommandLineOptions(app, out);
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::ParseError& e) {
+        error = UsageErrorReason(app, e);
+        return std::nullopt;
     }
     return out;
 }

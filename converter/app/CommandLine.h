@@ -9,6 +9,10 @@
 
 #include "converter/dialog/ConverterDialog.h"
 
+namespace CLI {
+class App;
+}
+
 namespace vn {
 
 struct CommandLineOptions {
@@ -19,6 +23,9 @@ struct CommandLineOptions {
     std::vector<int> unticked;  // check boxes turned off
 };
 
+// Adds the options to an app; once it has parsed, `out` holds them.
+void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out);
+
 // nullopt with a one-line reason when the arguments are not understood.
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args,
                                                    std::string& error);
@@ -26,7 +33,5 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
 // Exit status: 0 when the job has run and written everything, 1 when an
 // output could not be written, 2 when the dialog's checks refuse.
 int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal);
-
-const char* CommandLineUsage();
 
 }  // namespace vn

@@ -29,6 +29,14 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(o->unticked, (std::vector<int>{kIdPictures, kIdMusic, kIdVoices}));
 }
 
+TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
+    std::string error;
+    const auto o = ParseCommandLine({"--quality", "1", "--output", "/a", "--quality", "2", "--output", "/b"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->output, "/b");
+    EXPECT_EQ(o->selections, (std::vector<std::pair<int, int>>{{kIdQuality, 2}}));
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
     const std::vector<std::vector<std::string>> bad = {
         {"--screen", "800x600"}, {"--quality", "4"}, {"--music-bitrate", "13"}, {"--music-rate", "2"},

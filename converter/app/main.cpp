@@ -2,15 +2,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "converter/app/CommandLine.h"
 #include "converter/audio/Mp3Encoder.h"
 #include "converter/gtk/GtkDialogView.h"
 #include "converter/registry/WineRegistry.h"
+#include "host/Arguments.h"
 #include "host/HostFileSystem.h"
 
 namespace {
@@ -30,19 +29,19 @@ int main(int argc, char** argv) {
                                 [&files] { return vn::GameFolderFromRegistry(files, vn::DefaultWinePrefix()); },
                                 [] { return vn::Mp3Encoder().Version(); },
                                 std::filesystem::current_path(ec).string()};
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return vn::RunGtkDialog(std::move(services), nullptr);
-    // A test aid: the dialog drawn once into a PNG.
-    if (args.size() == 2 && args[0] == "--dialog-snapshot") return vn::RunGtkDialog(std::move(services), args[1].c_str());
-    if (args[0] == "--help" || args[0] == "-h") {
-        std::printf("%s\n", vn::CommandLineUsage());
-        return 0;
+    if (argc < 2) return vn::RunGtkDialog(std::move(services), nullptr);
+    CLI::App app("convert the PC game for the handhelds (without arguments: the dialog)", "convVarnek");
+    vn::SetUpArguments(app);
+    vn::CommandLineOptions options;
+    vn::AddCommandLineOptions(app, options);
+    std::string snapshot;
+    CLI::Option* snapshotOption =
+        app.add_option("--dialog-snapshot", snapshot, "test aid: draw the dialog once into a PNG and close")
+            ->option_text("FILE.png");
+    if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
+    if (snapshotOption->count() > 0) {
+        if (argc != 3) return vn::UsageError(app, "--dialog-snapshot goes alone");
+        return vn::RunGtkDialog(std::move(services), snapshot.c_str());
     }
-    std::string error;
-    const auto options = vn::ParseCommandLine(args, error);
-    if (!options) {
-        std::fprintf(stderr, "convVarnek: %s\n%s\n", error.c_str(), vn::CommandLineUsage());
-        return 1;
-    }
-    return vn::RunCommandLine(*options, std::move(services), isatty(STDOUT_FILENO) != 0);
+    return vn::RunCommandLine(options, std::move(services), isatty(STDOUT_FILENO) != 0);
 }

@@ -1,10 +1,10 @@
 // mlz: list, extract, print and make .mlz archives from the shell.
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/Arguments.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
 #include "formats/mlz/MlzArchive.h"
@@ -50,11 +50,17 @@ bool Open(Opened& o, const std::string& utf8Path) {
     return !o.path.empty() && o.archive.LoadDirectory(o.path.c_str()) != nullptr;
 }
 
-int List(const std::vector<std::string>& args) {
-    const bool tsv = !args.empty() && args[0] == "--tsv";
-    if (args.size() != (tsv ? 2u : 1u)) return Fail("usage: mlz list [--tsv] ARCHIVE");
+struct Arguments {
+    std::string archive, second;  // the folder of extract, the entry of cat
+    bool tsv = false;
+    bool store = false;
+    std::vector<std::string> files;
+};
+
+int List(const Arguments& a) {
+    const bool tsv = a.tsv;
     Opened o;
-    if (!Open(o, args.back())) return Fail(args.back() + ": " + o.archive.LastError());
+    if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
     const uint32_t count = o.archive.EntryCount();
     if (!tsv) std::printf("%5s  %-40s %6s %10s %10s %10s\n", "index", "name", "method", "stored",
                           "expanded", "offset");
@@ -75,12 +81,11 @@ int List(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Extract(const std::vector<std::string>& args) {
-    if (args.size() != 2) return Fail("usage: mlz extract ARCHIVE DIR");
+int Extract(const Arguments& a) {
     Opened o;
-    if (!Open(o, args[0])) return Fail(args[0] + ": " + o.archive.LastError());
-    const std::string dir = Internal(args[1]);
-    if (dir.empty() || !o.files.CreateFolder(dir.c_str())) return Fail("cannot create " + args[1]);
+    if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
+    const std::string dir = Internal(a.second);
+    if (dir.empty() || !o.files.CreateFolder(dir.c_str())) return Fail("cannot create " + a.second);
     int status = 0;
     for (uint32_t i = 0; i < o.archive.EntryCount(); ++i) {
         const MlzEntry e = o.archive.Entry(i);
@@ -104,34 +109,23 @@ int Extract(const std::vector<std::string>& args) {
     return status;
 }
 
-int Cat(const std::vector<std::string>& args) {
-    if (args.size() != 2) return Fail("usage: mlz cat ARCHIVE NAME");
+int Cat(const Arguments& a) {
     Opened o;
-    if (!Open(o, args[0])) return Fail(args[0] + ": " + o.archive.LastError());
-    auto name = Utf8ToCp932(args[1]);
-    if (!name) return Fail(args[1] + ": name has no Shift-JIS form");
+    if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
+    auto name = Utf8ToCp932(a.second);
+    if (!name) return Fail(a.second + ": name has no Shift-JIS form");
     auto bytes = o.archive.ReadEntry(o.path.c_str(), name->c_str());
-    if (!bytes) return Fail(args[1] + ": " + o.archive.LastError());
+    if (!bytes) return Fail(a.second + ": " + o.archive.LastError());
     if (!bytes->empty() && std::fwrite(bytes->data(), 1, bytes->size(), stdout) != bytes->size()) {
         return Fail("cannot write to standard output");
     }
     return 0;
 }
 
-int Pack(const std::vector<std::string>& args) {
-    std::vector<std::string> inputs;
-    uint32_t method = kMlzMethodLzss;
-    std::string archivePath;
-    for (const auto& a : args) {
-        if (a == "--store") {
-            method = kMlzMethodStored;
-        } else if (archivePath.empty()) {
-            archivePath = a;
-        } else {
-            inputs.push_back(a);
-        }
-    }
-    if (archivePath.empty()) return Fail("usage: mlz pack ARCHIVE [--store] FILE...");
+int Pack(const Arguments& a) {
+    const std::vector<std::string>& inputs = a.files;
+    const uint32_t method = a.store ? kMlzMethodStored : kMlzMethodLzss;
+    const std::string& archivePath = a.archive;
     HostFileSystem files;
     // Check every name and read every file before the archive is touched.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
@@ -166,11 +160,26 @@ int Pack(const std::vector<std::string>& args) {
 }  // namespace vn
 
 int main(int argc, char** argv) {
-    using Command = std::function<int(const std::vector<std::string>&)>;
-    const std::map<std::string, Command> commands = {
-        {"list", vn::List}, {"extract", vn::Extract}, {"cat", vn::Cat}, {"pack", vn::Pack}};
-    if (argc < 2 || commands.count(argv[1]) == 0) {
-        return vn::Fail("usage: mlz list|extract|cat|pack ...");
-    }
-    return commands.at(argv[1])(std::vector<std::string>(argv + 2, argv + argc));
+    CLI::App app("list, extract, print and make .mlz archives", "mlz");
+    vn::SetUpArguments(app);
+    app.require_subcommand(1);
+    vn::Arguments a;
+    CLI::App* list = app.add_subcommand("list", "list the entries: index, name, method, sizes, offset");
+    list->add_flag("--tsv", a.tsv, "tab-separated lines, without heading and total");
+    list->add_option("ARCHIVE", a.archive)->required();
+    CLI::App* extract = app.add_subcommand("extract", "write every entry into DIR, made if missing");
+    extract->add_option("ARCHIVE", a.archive)->required();
+    extract->add_option("DIR", a.second)->required();
+    CLI::App* cat = app.add_subcommand("cat", "print the entry NAME (any case) on standard output");
+    cat->add_option("ARCHIVE", a.archive)->required();
+    cat->add_option("NAME", a.second)->required();
+    CLI::App* pack = app.add_subcommand("pack", "make ARCHIVE of the FILEs, named by their base names");
+    pack->add_flag("--store", a.store, "store the entries without LZSS compression");
+    pack->add_option("ARCHIVE", a.archive)->required();
+    pack->add_option("FILE", a.files);
+    if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
+    if (list->parsed()) return vn::List(a);
+    if (extract->parsed()) return vn::Extract(a);
+    if (cat->parsed()) return vn::Cat(a);
+    return vn::Pack(a);
 }

@@ -6,6 +6,7 @@
 
 #include "converter/pac/PacReader.h"
 #include "converter/pac/PacWriter.h"
+#include "host/Arguments.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
 #include "formats/text/EntryName.h"
@@ -16,10 +17,6 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pac: %s\n", message.c_str());
     return 1;
-}
-
-int Usage() {
-    return Fail("usage: pac list ARCHIVE | pac extract ARCHIVE DIR | pac pack OUT.pac --method 0|1|2 FILE...");
 }
 
 std::string BaseName(const std::string& path) {
@@ -62,21 +59,18 @@ int Extract(HostFileSystem& fs, const std::string& archive, const std::string& f
     return 0;
 }
 
-int Pack(HostFileSystem& fs, int argc, char** argv) {
-    if (argc < 5 || std::strcmp(argv[3], "--method") != 0) return Usage();
-    const std::string m = argv[4];
-    if (m != "0" && m != "1" && m != "2") return Fail("method must be 0, 1 or 2");
-    PacWriter writer(static_cast<uint32_t>(m[0] - '0'));
-    for (int i = 5; i < argc; ++i) {
-        const auto source = InternalPath(argv[i]);
-        const auto name = Utf8ToCp932(BaseName(argv[i]));
+int Pack(HostFileSystem& fs, const std::string& archive, uint32_t method, const std::vector<std::string>& files) {
+    PacWriter writer(method);
+    for (const std::string& file : files) {
+        const auto source = InternalPath(file);
+        const auto name = Utf8ToCp932(BaseName(file));
         std::vector<uint8_t> bytes;
-        if (!source || !name) return Fail(std::string(argv[i]) + ": name has no Shift-JIS form");
-        if (!fs.ReadWholeFile(source->c_str(), bytes)) return Fail(std::string(argv[i]) + ": cannot read");
-        if (!writer.Add(name->c_str(), bytes)) return Fail(std::string(argv[i]) + ": " + writer.LastError());
+        if (!source || !name) return Fail(file + ": name has no Shift-JIS form");
+        if (!fs.ReadWholeFile(source->c_str(), bytes)) return Fail(file + ": cannot read");
+        if (!writer.Add(name->c_str(), bytes)) return Fail(file + ": " + writer.LastError());
     }
-    const auto out = InternalPath(argv[2]);
-    if (!out || !writer.WriteFile(fs, out->c_str())) return Fail(std::string(argv[2]) + ": " + writer.LastError());
+    const auto out = InternalPath(archive);
+    if (!out || !writer.WriteFile(fs, out->c_str())) return Fail(archive + ": " + writer.LastError());
     return 0;
 }
 
@@ -84,11 +78,27 @@ int Pack(HostFileSystem& fs, int argc, char** argv) {
 }  // namespace vn
 
 int main(int argc, char** argv) {
+    CLI::App app("list, unpack and make the PC game's .pac archives", "pac");
+    vn::SetUpArguments(app);
+    app.require_subcommand(1);
+    std::string archive, folder;
+    std::string method;
+    std::vector<std::string> files;
+    CLI::App* list = app.add_subcommand("list", "print the method, then offset, sizes and name of each entry");
+    list->add_option("ARCHIVE", archive)->required();
+    CLI::App* extract = app.add_subcommand("extract", "write every entry, decoded, into DIR");
+    extract->add_option("ARCHIVE", archive)->required();
+    extract->add_option("DIR", folder)->required();
+    CLI::App* pack = app.add_subcommand("pack", "make OUT.pac of the FILEs, named by their base names");
+    pack->add_option("OUT.pac", archive)->required();
+    pack->add_option("--method", method, "0 stored, 1 LZSS with a 4,096-byte window, 2 tree Huffman")
+        ->required()
+        ->check(CLI::IsMember({"0", "1", "2"}))
+        ->option_text("0|1|2");
+    pack->add_option("FILE", files);
+    if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
     vn::HostFileSystem fs;
-    if (argc < 3) return vn::Usage();
-    const std::string command = argv[1];
-    if (command == "list" && argc == 3) return vn::List(fs, argv[2]);
-    if (command == "extract" && argc == 4) return vn::Extract(fs, argv[2], argv[3]);
-    if (command == "pack") return vn::Pack(fs, argc, argv);
-    return vn::Usage();
+    if (list->parsed()) return vn::List(fs, archive);
+    if (extract->parsed()) return vn::Extract(fs, archive, folder);
+    return vn::Pack(fs, archive, static_cast<uint32_t>(method[0] - '0'), files);
 }

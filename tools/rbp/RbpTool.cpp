@@ -1,9 +1,4 @@
-// rbp: inspect, decode and make RBP pictures.
-//   rbp info SOURCE
-//   rbp decode SOURCE OUT.png [--tint VALUE]
-//   rbp encode IN OUT.rbp [--quality 0-3] [--placement X,Y] [--source W,H] [--mask]
-//              [--keep-jpeg FILE.jpg]
-// SOURCE is a file or ARCHIVE.mlz:ENTRY; IN is a PNG or BMP.
+// rbp: inspect, decode and make RBP pictures (rbp --help lists the commands).
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +7,7 @@
 
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/rbp/RbpWriter.h"
+#include "host/Arguments.h"
 #include "tools/rbp/PictureFiles.h"
 
 namespace vn {
@@ -20,13 +16,6 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "rbp: %s\n", message.c_str());
     return 1;
-}
-
-int Usage() {
-    return Fail(
-        "usage: rbp info SOURCE | rbp decode SOURCE OUT.png [--tint VALUE] | "
-        "rbp encode IN OUT.rbp [--quality 0-3] [--placement X,Y] [--source W,H] [--mask] "
-        "[--keep-jpeg FILE.jpg]");
 }
 
 bool ParseInt(const std::string& s, long lo, long hi, long& out) {
@@ -70,10 +59,16 @@ void PrintJbp(std::span<const uint8_t> stream) {
                 h->dcLength, h->acLength);
 }
 
-int Info(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage();
+struct Arguments {
+    std::string in, out;  // SOURCE or IN, and OUT
+    long tint = 0, quality = 0, x = 0, y = 0, sourceWidth = -1, sourceHeight = -1;
+    bool mask = false;
+    std::string keepJpeg;
+};
+
+int Info(const Arguments& a) {
     std::string error;
-    const auto bytes = ReadSource(args[0], error);
+    const auto bytes = ReadSource(a.in, error);
     if (!bytes) return Fail(error);
     const auto h = ReadRbpHeader(*bytes);
     if (!h) return Fail("shorter than an RBP header");
@@ -90,57 +85,22 @@ int Info(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Decode(const std::vector<std::string>& args) {
-    long tint = 0;
-    if (args.size() == 4 && args[2] == "--tint") {
-        if (!ParseInt(args[3], 0, 0xFFFFFF, tint)) return Fail("--tint takes 0 to 0xFFFFFF");
-    } else if (args.size() != 2) {
-        return Usage();
-    }
+int Decode(const Arguments& a) {
     std::string error;
-    const auto bytes = ReadSource(args[0], error);
+    const auto bytes = ReadSource(a.in, error);
     if (!bytes) return Fail(error);
     RbpPicture picture;
-    if (!RbpDecode(*bytes, static_cast<uint32_t>(tint), picture, &error)) return Fail(error);
-    if (!WritePngFile(args[1], ToRgba(picture))) return Fail("cannot write " + args[1]);
+    if (!RbpDecode(*bytes, static_cast<uint32_t>(a.tint), picture, &error)) return Fail(error);
+    if (!WritePngFile(a.out, ToRgba(picture))) return Fail("cannot write " + a.out);
     return 0;
 }
 
-struct EncodeOptions {
-    long quality = 0, x = 0, y = 0, sourceWidth = -1, sourceHeight = -1;
-    bool mask = false;
-    std::string keepJpeg;
-};
-
-bool ParseEncodeOptions(const std::vector<std::string>& args, EncodeOptions& o) {
-    for (size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--mask") {
-            o.mask = true;
-        } else if (a == "--quality" && hasValue) {
-            if (!ParseInt(args[++i], 0, 3, o.quality)) return false;
-        } else if (a == "--placement" && hasValue) {
-            if (!ParsePair(args[++i], -32768, 32767, o.x, o.y)) return false;
-        } else if (a == "--source" && hasValue) {
-            if (!ParsePair(args[++i], 1, 32767, o.sourceWidth, o.sourceHeight)) return false;
-        } else if (a == "--keep-jpeg" && hasValue) {
-            o.keepJpeg = args[++i];
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-int Encode(const std::vector<std::string>& args) {
-    EncodeOptions o;
-    if (args.size() < 2 || !ParseEncodeOptions(args, o)) return Usage();
+int Encode(const Arguments& o) {
     std::string error;
-    const auto bytes = ReadSource(args[0], error);
+    const auto bytes = ReadSource(o.in, error);
     if (!bytes) return Fail(error);
     auto picture = PictureFromFile(*bytes, error);
-    if (!picture) return Fail(args[0] + ": " + error);
+    if (!picture) return Fail(o.in + ": " + error);
     if (o.sourceWidth > 0) picture->SetSourceSize(o.sourceWidth, o.sourceHeight);
     std::vector<uint8_t> jpeg;
     std::optional<std::vector<uint8_t>> rbp;
@@ -151,7 +111,7 @@ int Encode(const std::vector<std::string>& args) {
                              static_cast<int>(o.y), o.keepJpeg.empty() ? nullptr : &jpeg);
     }
     if (!rbp) return Fail("the JBP encoder failed");
-    if (!WriteHostFile(args[1], *rbp)) return Fail("cannot write " + args[1]);
+    if (!WriteHostFile(o.out, *rbp)) return Fail("cannot write " + o.out);
     if (!o.keepJpeg.empty()) {
         if (jpeg.empty()) return Fail("no JPEG to keep: the picture was written in the plain form");
         if (!WriteHostFile(o.keepJpeg, jpeg)) return Fail("cannot write " + o.keepJpeg);
@@ -159,15 +119,59 @@ int Encode(const std::vector<std::string>& args) {
     return 0;
 }
 
+// An option taking "A,B", both within lo..hi; the message keeps to one line.
+void AddPair(CLI::App& command, const char* name, const char* shown, long lo, long hi, long& a, long& b,
+             const std::string& description) {
+    const std::string message = std::string("takes ") + shown + " from " + std::to_string(lo) + " to " +
+                                std::to_string(hi);
+    command
+        .add_option_function<std::string>(
+            name, [lo, hi, &a, &b](const std::string& v) { ParsePair(v, lo, hi, a, b); }, description)
+        ->check(CLI::Validator(
+            [lo, hi, message](std::string& v) {
+                long x = 0, y = 0;
+                return ParsePair(v, lo, hi, x, y) ? std::string() : message;
+            },
+            ""))
+        ->option_text(shown);
+}
+
+CLI::App* AddEncode(CLI::App& app, Arguments& a) {
+    CLI::App* encode = app.add_subcommand("encode", "make an RBP picture from a PNG or BMP");
+    encode->add_option("IN", a.in, "a PNG or BMP (file or ARCHIVE.mlz:ENTRY); 32-bit when it has alpha")->required();
+    encode->add_option("OUT.rbp", a.out)->required();
+    encode->add_option("--quality", a.quality, "0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0; small pictures stay plain)")
+        ->check(CLI::Range(0L, 3L))
+        ->option_text("0-3");
+    AddPair(*encode, "--placement", "X,Y", -32768, 32767, a.x, a.y, "placement written into the header (default 0,0)");
+    AddPair(*encode, "--source", "W,H", 1, 32767, a.sourceWidth, a.sourceHeight,
+            "source size written into the header (default: the picture's)");
+    encode->add_flag("--mask", a.mask, "write a wipe mask from the blue channel");
+    encode->add_option("--keep-jpeg", a.keepJpeg, "also write the JPEG the JBP stream was made from (JBP form only)")
+        ->option_text("FILE.jpg");
+    return encode;
+}
+
 }  // namespace
 }  // namespace vn
 
 int main(int argc, char** argv) {
-    if (argc < 2) return vn::Usage();
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "info") return vn::Info(args);
-    if (command == "decode") return vn::Decode(args);
-    if (command == "encode") return vn::Encode(args);
-    return vn::Usage();
+    CLI::App app("inspect, decode and make RBP pictures", "rbp");
+    vn::SetUpArguments(app);
+    app.require_subcommand(1);
+    vn::Arguments a;
+    const char* source = "a file, or ARCHIVE.mlz:ENTRY";
+    CLI::App* info = app.add_subcommand("info", "show the RBP header, and the JBP header of its stream");
+    info->add_option("SOURCE", a.in, source)->required();
+    CLI::App* decode = app.add_subcommand("decode", "decode to an RGBA PNG");
+    decode->add_option("SOURCE", a.in, source)->required();
+    decode->add_option("OUT.png", a.out)->required();
+    decode->add_option("--tint", a.tint, "0xRRGGBB: grey levels scaled by each component (default 0, none)")
+        ->check(CLI::Range(0L, 0xFFFFFFL))
+        ->option_text("VALUE");
+    vn::AddEncode(app, a);
+    if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
+    if (info->parsed()) return vn::Info(a);
+    if (decode->parsed()) return vn::Decode(a);
+    return vn::Encode(a);
 }

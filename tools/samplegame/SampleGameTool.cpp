@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/Arguments.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
 #include "tools/samplegame/ContactSheet.h"
@@ -56,70 +58,117 @@ int WriteLoose(const SampleInstall& install, const fs::path& out) {
 }
 
 // Every name of the game present in a converted data tree.
-int Check(const std::string& story, const std::vector<std::string>& args) {
-    DataTreeOptions options;
-    for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--vga") options.vga = true;
-        else if (args[i] == "--no-sounds") options.sounds = false;
-        else if (args[i] == "--no-voices") options.voices = false;
-        else return Fail("unknown option " + args[i]);
-    }
-    const auto data = InternalPath(args[1]);
-    if (!data) return Fail(args[1] + ": no Shift-JIS form for this path");
+int Check(const std::string& story, const std::string& dataFolder, const DataTreeOptions& options) {
+    const auto data = InternalPath(dataFolder);
+    if (!data) return Fail(dataFolder + ": no Shift-JIS form for this path");
     const SampleInstall install = SampleGame::Build(story);
     if (!install.errors.empty()) return Fail(install.errors[0]);
     HostFileSystem files;
     int checked = 0;
     const auto missing = DataTreeCheck::Missing(files, install, *data, options, &checked);
     for (const std::string& m : missing) std::fprintf(stderr, "missing: %s\n", m.c_str());
-    std::printf("%s: %d names checked, %zu missing\n", args[1].c_str(), checked, missing.size());
+    std::printf("%s: %d names checked, %zu missing\n", dataFolder.c_str(), checked, missing.size());
     return missing.empty() ? 0 : 1;
+}
+
+int ContactSheetOf(const std::pair<std::string, std::string>& folders, bool vga) {
+    const auto data = InternalPath(folders.first);
+    auto text = TextPainter::OpenDefault();
+    if (!data || !text) return Fail("bad data folder or no font");
+    HostFileSystem files;
+    std::string error;
+    const int n = ContactSheet(files, *text).Write(*data, vga, folders.second, &error);
+    if (n < 0) return Fail(error);
+    std::printf("%s: %d pictures\n", folders.second.c_str(), n);
+    return 0;
+}
+
+std::optional<SampleInstall> BuildGame(const std::string& story) {
+    SampleInstall install = SampleGame::Build(story);
+    for (const std::string& e : install.errors) std::fprintf(stderr, "samplegame: %s\n", e.c_str());
+    if (!install.errors.empty()) return std::nullopt;
+    Summary(install);
+    return install;
+}
+
+int WriteLooseGame(const std::string& story, const std::string& looseFolder) {
+    const auto install = BuildGame(story);
+    return install ? WriteLoose(*install, looseFolder) : 1;
+}
+
+// The PC install folder, or only the summary.
+int Generate(const std::string& story, const std::string& installFolder, bool summaryOnly) {
+    const auto install = BuildGame(story);
+    if (!install) return 1;
+    if (summaryOnly) return 0;
+    const auto folder = InternalPath(installFolder);
+    if (!folder) return Fail(installFolder + ": no Shift-JIS form for this path");
+    HostFileSystem files;
+    SampleInstallWriter writer(files);
+    if (!writer.Write(*install, *folder)) return Fail(writer.LastError());
+    return 0;
+}
+
+struct Arguments {
+    std::string story = VN_SAMPLE_STORY_DIR;
+    std::string install, loose, check;
+    bool summary = false;
+    std::pair<std::string, std::string> sheet, sheetVga;  // DATA_DIR OUT.png
+    DataTreeOptions checkOptions;
+};
+
+// The modes, of which a command line names exactly one.
+struct Modes {
+    CLI::Option *install, *loose, *summary, *check, *sheet, *sheetVga;
+    size_t Given() const {
+        size_t given = 0;
+        for (const CLI::Option* mode : {install, loose, summary, check, sheet, sheetVga}) given += mode->count() > 0;
+        return given;
+    }
+};
+
+Modes AddOptions(CLI::App& app, Arguments& a) {
+    app.add_option("--story", a.story, "the folder of the story's .vns scripts (default: the source tree's)")
+        ->option_text("DIR");
+    Modes modes{};
+    modes.install = app.add_option("OUTDIR", a.install, "write the PC install folder here");
+    modes.loose =
+        app.add_option("--loose", a.loose, "write every archive as a folder of its entries")->option_text("OUTDIR");
+    modes.summary = app.add_flag("--summary", a.summary, "only list the archives");
+    CLI::Option* check =
+        app.add_option("--check", a.check, "check that a converted data tree holds every name of the game")
+            ->option_text("DATA_DIR");
+    modes.check = check;
+    app.add_flag_callback("--vga", [&a] { a.checkOptions.vga = true; }, "with --check: the 640 x 480 tree")
+        ->needs(check);
+    app.add_flag_callback("--no-sounds", [&a] { a.checkOptions.sounds = false; },
+                          "with --check: converted without music, effects and system voices")
+        ->needs(check);
+    app.add_flag_callback("--no-voices", [&a] { a.checkOptions.voices = false; },
+                          "with --check: converted without voices")
+        ->needs(check);
+    modes.sheet = app.add_option("--contact-sheet", a.sheet, "draw the pictures of a 320 x 240 data tree")
+                      ->option_text("DATA_DIR OUT.png");
+    modes.sheetVga = app.add_option("--contact-sheet-vga", a.sheetVga, "draw the pictures of a 640 x 480 data tree")
+                            ->option_text("DATA_DIR OUT.png");
+    return modes;
 }
 
 }  // namespace
 }  // namespace vn
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string story = VN_SAMPLE_STORY_DIR;
-    if (args.size() >= 2 && args[0] == "--story") {
-        story = args[1];
-        args.erase(args.begin(), args.begin() + 2);
+    CLI::App app("write the sample game, made by code from the story's scripts", "samplegame");
+    vn::SetUpArguments(app);
+    vn::Arguments a;
+    const vn::Modes modes = vn::AddOptions(app, a);
+    if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
+    if (modes.Given() != 1) {
+        return vn::UsageError(app, "give one of OUTDIR, --loose, --summary, --check, --contact-sheet[-vga]");
     }
-    if (args.size() == 3 && (args[0] == "--contact-sheet" || args[0] == "--contact-sheet-vga")) {
-        const auto data = vn::InternalPath(args[1]);
-        auto text = vn::TextPainter::OpenDefault();
-        if (!data || !text) return vn::Fail("bad data folder or no font");
-        vn::HostFileSystem files;
-        std::string error;
-        const int n = vn::ContactSheet(files, *text).Write(*data, args[0] == "--contact-sheet-vga", args[2], &error);
-        if (n < 0) return vn::Fail(error);
-        std::printf("%s: %d pictures\n", args[2].c_str(), n);
-        return 0;
-    }
-    if (args.size() >= 2 && args[0] == "--check") return vn::Check(story, args);
-    const bool loose = args.size() == 2 && args[0] == "--loose";
-    const bool summary = args.size() == 1 && args[0] == "--summary";
-    const bool pac = args.size() == 1 && !summary && args[0].rfind("--", 0) != 0;
-    if (!loose && !summary && !pac) {
-        std::fprintf(stderr,
-                     "usage: samplegame [--story DIR] OUTDIR           (the PC install folder)\n"
-                     "       samplegame [--story DIR] --loose OUTDIR   (every archive as a folder)\n"
-                     "       samplegame [--story DIR] --summary\n"
-                     "       samplegame --contact-sheet[-vga] DATA_DIR OUT.png\n"
-                     "       samplegame [--story DIR] --check DATA_DIR [--vga] [--no-sounds] [--no-voices]\n");
-        return 2;
-    }
-    const vn::SampleInstall install = vn::SampleGame::Build(story);
-    for (const std::string& e : install.errors) std::fprintf(stderr, "samplegame: %s\n", e.c_str());
-    if (!install.errors.empty()) return 1;
-    vn::Summary(install);
-    if (loose) return vn::WriteLoose(install, args[1]);
-    if (summary) return 0;
-    const auto folder = vn::InternalPath(args[0]);
-    if (!folder) return vn::Fail(args[0] + ": no Shift-JIS form for this path");
-    vn::HostFileSystem files;
-    vn::SampleInstallWriter writer(files);
-    if (!writer.Write(install, *folder)) return vn::Fail(writer.LastError());
-    return 0;
+    if (modes.check->count() > 0) return vn::Check(a.story, a.check, a.checkOptions);
+    if (modes.sheet->count() > 0) return vn::ContactSheetOf(a.sheet, false);
+    if (modes.sheetVga->count() > 0) return vn::ContactSheetOf(a.sheetVga, true);
+    if (modes.loose->count() > 0) return vn::WriteLooseGame(a.story, a.loose);
+    return vn::Generate(a.story, a.install, modes.summary->count() > 0);
 }
