@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "host/Cp932.h"
 #include "formats/text/ShiftJis.h"
+#include "host/Cp932.h"
 
 namespace vn {
 
@@ -140,8 +140,7 @@ int64_t HostFileSystem::ReadAt(const char* path, uint64_t offset, std::span<uint
     if (fd < 0) return -1;
     size_t done = 0;
     while (done < dest.size()) {
-        const ssize_t r = ::pread(fd, dest.data() + done, dest.size() - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t r = ::pread(fd, dest.data() + done, dest.size() - done, static_cast<off_t>(offset + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         done += static_cast<size_t>(r);

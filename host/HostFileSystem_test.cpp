@@ -15,9 +15,8 @@ namespace fsys = std::filesystem;
 class HostFileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fsys::temp_directory_path() /
-              ("vn_host_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fsys::temp_directory_path() / ("vn_host_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fsys::remove_all(dir);
         fsys::create_directories(dir / "Data" / "Save");
         std::ofstream(dir / "Data" / "Save" / "save000.dat") << "system";

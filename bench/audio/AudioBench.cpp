@@ -65,19 +65,16 @@ std::string WriteTemp(const std::vector<uint8_t>& bytes) {
 // One run of the lame command line with the same settings; false if it fails.
 bool RunLameCli(const std::string& in, const std::string& out, int kbps, bool mono) {
     const std::string rate = std::to_string(kbps);
-    std::vector<const char*> args = {"lame", "--quiet", "--noreplaygain", "--cbr", "-b", rate.c_str(),
-                                     "-m", mono ? "m" : "s", in.c_str(), out.c_str(), nullptr};
+    std::vector<const char*> args = {"lame", "--quiet",        "--noreplaygain", "--cbr",     "-b",   rate.c_str(),
+                                     "-m",   mono ? "m" : "s", in.c_str(),       out.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "lame", nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0)
-        return false;
+    if (posix_spawnp(&pid, "lame", nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Ours and the command line on the same PCM, alternating in each iteration.
 void EncodeAgainstCli(benchmark::State& state, uint32_t rate, uint16_t channels, int kbps) {
@@ -106,8 +103,7 @@ void EncodeAgainstCli(benchmark::State& state, uint32_t rate, uint16_t channels,
 
 // A whole entry as the job converts it: WAVE parse and ADPCM decode,
 // resampling, encoding; the share of each.
-void EntryShares(benchmark::State& state, uint32_t sourceRate, uint16_t channels,
-                 const vn::AudioTarget& target) {
+void EntryShares(benchmark::State& state, uint32_t sourceRate, uint16_t channels, const vn::AudioTarget& target) {
     const auto wave = vn::audiotest::EncodedWave(Music(sourceRate, channels), SF_FORMAT_IMA_ADPCM);
     const vn::Mp3Settings settings = *vn::TargetSettings(target);
     vn::Mp3Encoder encoder;
@@ -117,8 +113,7 @@ void EntryShares(benchmark::State& state, uint32_t sourceRate, uint16_t channels
         auto pcm = vn::DecodeWave(*vn::ParseWave(wave));
         decode += Since(start);
         start = Clock::now();
-        auto converted = vn::ConvertPcm(std::move(*pcm), settings.sampleRate,
-                                        static_cast<uint16_t>(settings.channels));
+        auto converted = vn::ConvertPcm(std::move(*pcm), settings.sampleRate, static_cast<uint16_t>(settings.channels));
         convert += Since(start);
         start = Clock::now();
         auto mp3 = encoder.Encode(converted->samples, settings);

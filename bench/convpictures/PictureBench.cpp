@@ -35,8 +35,7 @@ Bytes Background() {
     std::mt19937 rng(3);
     return vn::BmpFile(640, 480, 24, [&](int x, int y) {
         const int n = static_cast<int>(rng() % 6);
-        return std::vector<int>{(x * 200 / 640 + n) & 255, (y * 220 / 480 + n) & 255,
-                                ((x + y) * 255 / 1120 + n) & 255};
+        return std::vector<int>{(x * 200 / 640 + n) & 255, (y * 220 / 480 + n) & 255, ((x + y) * 255 / 1120 + n) & 255};
     });
 }
 
@@ -69,8 +68,7 @@ const std::vector<Case>& Cases() {
         const Bytes bg = Background(), stand = Stand(), mask = StandMask();
         for (int percent : {50, 100}) {
             for (int quality : {0, 2}) {
-                const std::string suffix =
-                    "/" + std::to_string(percent) + "%/q" + std::to_string(quality);
+                const std::string suffix = "/" + std::to_string(percent) + "%/q" + std::to_string(quality);
                 out.push_back({"background" + suffix, bg, {}, percent, quality});
                 out.push_back({"stand" + suffix, stand, mask, percent, quality});
             }
@@ -93,9 +91,7 @@ ConvPicture Scaled(const Case& c) {
     return p;
 }
 
-Bytes Rbp(const Case& c, const ConvPicture& p) {
-    return *vn::RbpFromPicture(p.Picture(), c.quality, 0, 0);
-}
+Bytes Rbp(const Case& c, const ConvPicture& p) { return *vn::RbpFromPicture(p.Picture(), c.quality, 0, 0); }
 
 enum class Stage { Copy, Decode, Alpha, Scale, Rbp, Compress, Whole };
 const char* const kStageNames[] = {"copy", "decode", "alpha", "scale", "rbp", "compress", "whole"};
@@ -114,9 +110,7 @@ void Run(benchmark::State& state, const Case& c, Stage stage) {
                 std::memcpy(copy.data(), c.bitmap.data(), copy.size());
                 benchmark::ClobberMemory();
                 break;
-            case Stage::Decode:
-                benchmark::DoNotOptimize(Decode(c));
-                break;
+            case Stage::Decode: benchmark::DoNotOptimize(Decode(c)); break;
             case Stage::Alpha: {
                 ConvPicture p = decoded;  // the copy is part of the measured work
                 Alpha(c, p);
@@ -129,12 +123,8 @@ void Run(benchmark::State& state, const Case& c, Stage stage) {
                 benchmark::DoNotOptimize(p);
                 break;
             }
-            case Stage::Rbp:
-                benchmark::DoNotOptimize(Rbp(c, scaled));
-                break;
-            case Stage::Compress:
-                benchmark::DoNotOptimize(compressor.Compress(rbp));
-                break;
+            case Stage::Rbp: benchmark::DoNotOptimize(Rbp(c, scaled)); break;
+            case Stage::Compress: benchmark::DoNotOptimize(compressor.Compress(rbp)); break;
             case Stage::Whole: {
                 const Bytes out = Rbp(c, Scaled(c));
                 benchmark::DoNotOptimize(compressor.Compress(out));
@@ -144,18 +134,17 @@ void Run(benchmark::State& state, const Case& c, Stage stage) {
     }
     const double pixels = static_cast<double>(decoded.Width()) * decoded.Height();
     state.SetItemsProcessed(state.iterations());
-    state.counters["Mpix/s"] = benchmark::Counter(
-        pixels / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(pixels / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Keeps each run's CPU time per picture for the summary.
 class StageReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         // CPU time in µs (the benchmarks' unit), as the machine is shared.
-        for (const auto& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedCPUTime() * 1e-6;
+        for (const auto& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedCPUTime() * 1e-6;
     }
     std::map<std::string, double> seconds;
 };
@@ -166,16 +155,14 @@ int main(int argc, char** argv) {
     for (const Case& c : Cases()) {
         for (int s = 0; s <= static_cast<int>(Stage::Whole); ++s) {
             const std::string name = c.name + "/" + kStageNames[s];
-            benchmark::RegisterBenchmark(name.c_str(), Run, c, static_cast<Stage>(s))
-                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name.c_str(), Run, c, static_cast<Stage>(s))->Unit(benchmark::kMicrosecond);
         }
     }
     benchmark::Initialize(&argc, argv);
     StageReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-22s %9s %9s %8s %8s %8s %8s %8s  %s\n", "case", "pics/s", "Mpix/s", "decode",
-                "alpha", "scale", "rbp", "compress",
-                "slowest (stage times as multiples of a copy)");
+    std::printf("\n%-22s %9s %9s %8s %8s %8s %8s %8s  %s\n", "case", "pics/s", "Mpix/s", "decode", "alpha", "scale",
+                "rbp", "compress", "slowest (stage times as multiples of a copy)");
     for (const Case& c : Cases()) {
         auto time = [&](int s) {
             auto it = reporter.seconds.find(c.name + "/" + kStageNames[s]);
@@ -190,8 +177,7 @@ int main(int argc, char** argv) {
             std::printf(" %8.1f", time(s) / copy);
             if (time(s) > time(slowest)) slowest = s;
         }
-        std::printf("  %s (%.0f%% of the whole)\n", kStageNames[slowest],
-                    100 * time(slowest) / whole);
+        std::printf("  %s (%.0f%% of the whole)\n", kStageNames[slowest], 100 * time(slowest) / whole);
     }
     return 0;
 }

@@ -53,8 +53,7 @@ Bytes PictureCorpus() {
 }
 
 const std::map<std::string, Bytes>& Corpus() {
-    static const std::map<std::string, Bytes> corpus = {{"script", ScriptCorpus()},
-                                                        {"picture", PictureCorpus()}};
+    static const std::map<std::string, Bytes> corpus = {{"script", ScriptCorpus()}, {"picture", PictureCorpus()}};
     return corpus;
 }
 
@@ -135,8 +134,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %12s %12s %14s %14s %12s %12s\n", "corpus", "expand MB/s", "/ inflate",
-                "compress MB/s", "/ deflate-6", "LZSS size", "zlib size");
+    std::printf("\n%-8s %12s %12s %14s %14s %12s %12s\n", "corpus", "expand MB/s", "/ inflate", "compress MB/s",
+                "/ deflate-6", "LZSS size", "zlib size");
     for (const std::string kind : {"script", "picture"}) {
         auto get = [&](const std::map<std::string, double>& m, const std::string& k) {
             auto it = m.find(k + "/" + kind);
@@ -146,10 +145,9 @@ int main(int argc, char** argv) {
         const double inflate = get(reporter.speed, "ZlibInflate");
         const double compress = get(reporter.speed, "LzssCompress");
         const double deflate = get(reporter.speed, "ZlibDeflate6");
-        std::printf("%-8s %12.1f %12.2f %14.1f %14.2f %11.1f%% %11.1f%%\n", kind.c_str(),
-                    expand / 1e6, inflate > 0 ? expand / inflate : 0.0, compress / 1e6,
-                    deflate > 0 ? compress / deflate : 0.0, 100 * get(reporter.size, "LzssCompress"),
-                    100 * get(reporter.size, "ZlibDeflate6"));
+        std::printf("%-8s %12.1f %12.2f %14.1f %14.2f %11.1f%% %11.1f%%\n", kind.c_str(), expand / 1e6,
+                    inflate > 0 ? expand / inflate : 0.0, compress / 1e6, deflate > 0 ? compress / deflate : 0.0,
+                    100 * get(reporter.size, "LzssCompress"), 100 * get(reporter.size, "ZlibDeflate6"));
     }
     return 0;
 }

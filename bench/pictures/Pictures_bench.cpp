@@ -97,7 +97,7 @@ BENCHMARK_CAPTURE(BM_RbpDecode, type1, true);
 // Prints the usual table and keeps each run's CPU time per iteration (the
 // machine may be shared, so CPU time is the fairer measure).
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

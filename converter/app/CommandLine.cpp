@@ -24,9 +24,15 @@ struct ListOption {
 const std::vector<std::string> kBitrates = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
 
 const ListOption kListOptions[] = {
-    {"--screen", kIdScreenSize, {"320x240", "640x480"}, "320x240|640x480",
+    {"--screen",
+     kIdScreenSize,
+     {"320x240", "640x480"},
+     "320x240|640x480",
      "the handheld's screen, pictures scaled for it (default 320x240)"},
-    {"--quality", kIdQuality, {"0", "1", "2", "3"}, "0-3",
+    {"--quality",
+     kIdQuality,
+     {"0", "1", "2", "3"},
+     "0-3",
      "pictures: 0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0)"},
     {"--music-bitrate", kIdMusicBitrate, kBitrates, "0-12",
      "music bit rate, stereo/mono: 16/8 to 320/160 kbit/s (default 3, 64/32)"},
@@ -118,12 +124,12 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
         ->option_text("on|off");
     for (const UntickOption& option : kUntickOptions) {
         const int id = option.id;
-        app.add_flag_callback(option.name, [&out, id] { out.unticked.push_back(id); }, option.description);
+        app.add_flag_callback(
+            option.name, [&out, id] { out.unticked.push_back(id); }, option.description);
     }
 }
 
-std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args,
-                                                   std::string& error) {
+std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CLI::App app("", "convVarnek");
     SetUpArguments(app);
     CommandLineOptions out;
@@ -160,9 +166,7 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     }
     switch (dialog.OnStart()) {
         case StartResult::Started: break;
-        case StartResult::Failed:
-            std::fprintf(stderr, "convVarnek: cannot start the conversion thread\n");
-            return 1;
+        case StartResult::Failed: std::fprintf(stderr, "convVarnek: cannot start the conversion thread\n"); return 1;
         default: return 2;
     }
     while (dialog.OnTimer()) std::this_thread::sleep_for(std::chrono::milliseconds(kTimerPeriodMs));
@@ -170,8 +174,8 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     view.SetText(kIdProgress, std::string(DialogTexts::kProgress) + std::to_string(outcome.done) + " / " +
                                   std::to_string(outcome.total));
     if (outcome.skipped || outcome.writeFailures) {
-        std::fprintf(stderr, "convVarnek: %u of %u entries done; %u left out; %u outputs not written\n",
-                     outcome.done, outcome.total, outcome.skipped, outcome.writeFailures);
+        std::fprintf(stderr, "convVarnek: %u of %u entries done; %u left out; %u outputs not written\n", outcome.done,
+                     outcome.total, outcome.skipped, outcome.writeFailures);
     }
     return outcome.writeFailures ? 1 : 0;
 }

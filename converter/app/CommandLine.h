@@ -27,8 +27,7 @@ struct CommandLineOptions {
 void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out);
 
 // nullopt with a one-line reason when the arguments are not understood.
-std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args,
-                                                   std::string& error);
+std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
 // Exit status: 0 when the job has run and written everything, 1 when an
 // output could not be written, 2 when the dialog's checks refuse.

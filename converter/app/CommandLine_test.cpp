@@ -14,18 +14,21 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(CommandLine, ParsesEveryOption) {
     std::string error;
-    const auto o = ParseCommandLine({"--source", "/g", "--output", "/o", "--screen", "640x480",
-                                     "--quality", "3", "--music-bitrate", "12", "--music-rate", "1",
-                                     "--music-stereo", "off", "--voice-bitrate", "0", "--voice-rate", "1",
-                                     "--no-pictures", "--no-music", "--no-voices"},
-                                    error);
+    const auto o = ParseCommandLine(
+        {"--source",        "/g", "--output",      "/o",         "--screen",       "640x480", "--quality",       "3",
+         "--music-bitrate", "12", "--music-rate",  "1",          "--music-stereo", "off",     "--voice-bitrate", "0",
+         "--voice-rate",    "1",  "--no-pictures", "--no-music", "--no-voices"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->source, "/g");
     EXPECT_EQ(o->output, "/o");
     EXPECT_EQ(o->stereo, false);
-    EXPECT_EQ(o->selections, (std::vector<std::pair<int, int>>{{kIdScreenSize, 1}, {kIdQuality, 3},
-                                                               {kIdMusicBitrate, 12}, {kIdMusicRate, 1},
-                                                               {kIdVoiceBitrate, 0}, {kIdVoiceRate, 1}}));
+    EXPECT_EQ(o->selections, (std::vector<std::pair<int, int>>{{kIdScreenSize, 1},
+                                                               {kIdQuality, 3},
+                                                               {kIdMusicBitrate, 12},
+                                                               {kIdMusicRate, 1},
+                                                               {kIdVoiceBitrate, 0},
+                                                               {kIdVoiceRate, 1}}));
     EXPECT_EQ(o->unticked, (std::vector<int>{kIdPictures, kIdMusic, kIdVoices}));
 }
 
@@ -39,8 +42,8 @@ TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--screen", "800x600"}, {"--quality", "4"}, {"--music-bitrate", "13"}, {"--music-rate", "2"},
-        {"--music-stereo", "yes"}, {"--source"}, {"--frobnicate"}, {"extra"}};
+        {"--screen", "800x600"},   {"--quality", "4"}, {"--music-bitrate", "13"}, {"--music-rate", "2"},
+        {"--music-stereo", "yes"}, {"--source"},       {"--frobnicate"},          {"extra"}};
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(args, error)) << args[0];
@@ -73,7 +76,7 @@ protected:
 };
 
 TEST_F(CommandLineRun, RefusalsExitWithTwo) {
-    EXPECT_EQ(Run({}), 2);  // no folder from the registry nor the command line
+    EXPECT_EQ(Run({}), 2);                  // no folder from the registry nor the command line
     EXPECT_EQ(Run({"--source", "/g"}), 2);  // no LucentGrove.exe
     MakeGame();
     EXPECT_EQ(Run({"--source", "/g"}, ""), 2);  // no encoder

@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     vn::DialogServices services{files, log,
                                 [&files] { return vn::GameFolderFromRegistry(files, vn::DefaultWinePrefix()); },
-                                [] { return vn::Mp3Encoder().Version(); },
-                                std::filesystem::current_path(ec).string()};
+                                [] { return vn::Mp3Encoder().Version(); }, std::filesystem::current_path(ec).string()};
     if (argc < 2) return vn::RunGtkDialog(std::move(services), nullptr);
     CLI::App app("convert the PC game for the handhelds (without arguments: the dialog)", "convVarnek");
     vn::SetUpArguments(app);

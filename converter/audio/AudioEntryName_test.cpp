@@ -29,8 +29,8 @@ TEST(Mp3EntryName, ReplacesTheExtension) {
 
 TEST(Mp3EntryName, RefusesNamesThatLeaveTheFolder) {
     const char* refused[] = {
-        "..\\..\\x.wav", "../x.wav", "a\\b.wav", "a/b.wav", "C:x.wav", "c:\\x.wav", "\\x.wav",
-        "..",            ".",        "",         "x\x01.wav", "\x83",  "a.wav\x83",
+        "..\\..\\x.wav", "../x.wav", "a\\b.wav",  "a/b.wav", "C:x.wav", "c:\\x.wav", "\\x.wav", "..", ".", "",
+        "x\x01.wav",     "\x83",     "a.wav\x83",
     };
     for (const char* name : refused) {
         EXPECT_FALSE(Mp3EntryName(name)) << name;

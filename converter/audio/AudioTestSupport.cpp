@@ -19,8 +19,7 @@ Pcm16 Tone(uint32_t sampleRate, uint16_t channels, double seconds) {
     for (size_t i = 0; i < frames; ++i) {
         for (uint16_t c = 0; c < channels; ++c) {
             const double hz = c == 0 ? 440.0 : 660.0;
-            pcm.samples[i * channels + c] =
-                static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / sampleRate));
+            pcm.samples[i * channels + c] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / sampleRate));
         }
     }
     return pcm;
@@ -73,7 +72,7 @@ struct Growing {
 sf_count_t GrowLength(void* u) { return static_cast<sf_count_t>(static_cast<Growing*>(u)->bytes.size()); }
 sf_count_t GrowSeek(sf_count_t offset, int whence, void* u) {
     auto* g = static_cast<Growing*>(u);
-    sf_count_t base = whence == SEEK_CUR ? g->position
+    sf_count_t base = whence == SEEK_CUR   ? g->position
                       : whence == SEEK_END ? static_cast<sf_count_t>(g->bytes.size())
                                            : 0;
     g->position = std::max<sf_count_t>(0, base + offset);
@@ -130,8 +129,7 @@ Mp3Probe ProbeMp3(std::span<const uint8_t> mp3) {
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
     if (!mh) return probe;
     mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
-    bool ok = mpg123_open_feed(mh) == MPG123_OK &&
-              mpg123_feed(mh, mp3.data(), mp3.size()) == MPG123_OK;
+    bool ok = mpg123_open_feed(mh) == MPG123_OK && mpg123_feed(mh, mp3.data(), mp3.size()) == MPG123_OK;
     size_t bytes = 0;
     int encoding = 0;
     while (ok) {

@@ -78,16 +78,13 @@ struct Mp3Encoder::Library {
 
     bool ResolveAll() {
         return Resolve(init, "lame_init") && Resolve(close, "lame_close") &&
-               Resolve(setChannels, "lame_set_num_channels") &&
-               Resolve(setInRate, "lame_set_in_samplerate") &&
-               Resolve(setOutRate, "lame_set_out_samplerate") &&
-               Resolve(setBitrate, "lame_set_brate") && Resolve(setMode, "lame_set_mode") &&
-               Resolve(setVbr, "lame_set_VBR") && Resolve(setWriteTag, "lame_set_bWriteVbrTag") &&
-               Resolve(setId3Automatic, "lame_set_write_id3tag_automatic") &&
-               Resolve(initParams, "lame_init_params") &&
-               Resolve(encodeInterleaved, "lame_encode_buffer_interleaved") &&
-               Resolve(encode, "lame_encode_buffer") && Resolve(flush, "lame_encode_flush") &&
-               Resolve(tagFrame, "lame_get_lametag_frame") &&
+               Resolve(setChannels, "lame_set_num_channels") && Resolve(setInRate, "lame_set_in_samplerate") &&
+               Resolve(setOutRate, "lame_set_out_samplerate") && Resolve(setBitrate, "lame_set_brate") &&
+               Resolve(setMode, "lame_set_mode") && Resolve(setVbr, "lame_set_VBR") &&
+               Resolve(setWriteTag, "lame_set_bWriteVbrTag") &&
+               Resolve(setId3Automatic, "lame_set_write_id3tag_automatic") && Resolve(initParams, "lame_init_params") &&
+               Resolve(encodeInterleaved, "lame_encode_buffer_interleaved") && Resolve(encode, "lame_encode_buffer") &&
+               Resolve(flush, "lame_encode_flush") && Resolve(tagFrame, "lame_get_lametag_frame") &&
                Resolve(version, "get_lame_version");
     }
 };
@@ -115,8 +112,7 @@ std::string Mp3Encoder::Version() const {
 }
 
 int Mp3Encoder::FrameBitrate(int requestedKbps, int sampleRate) {
-    if (std::find(std::begin(kValidRates), std::end(kValidRates), sampleRate) ==
-        std::end(kValidRates)) {
+    if (std::find(std::begin(kValidRates), std::end(kValidRates), sampleRate) == std::end(kValidRates)) {
         return 0;
     }
     for (const RateFamily& family : kFamilies) {
@@ -133,8 +129,7 @@ int Mp3Encoder::FrameBitrate(int requestedKbps, int sampleRate) {
     return 0;
 }
 
-std::optional<std::vector<uint8_t>> Mp3Encoder::Encode(std::span<const int16_t> pcm,
-                                                       const Mp3Settings& settings) {
+std::optional<std::vector<uint8_t>> Mp3Encoder::Encode(std::span<const int16_t> pcm, const Mp3Settings& settings) {
     if (!Available()) return std::nullopt;
     const int bitrate = FrameBitrate(settings.bitrateKbps, settings.sampleRate);
     if (bitrate == 0 || (settings.channels != 1 && settings.channels != 2)) return std::nullopt;
@@ -162,11 +157,10 @@ std::optional<std::vector<uint8_t>> Mp3Encoder::Encode(std::span<const int16_t> 
     PcmReader reader({reinterpret_cast<const uint8_t*>(pcm.data()), pcm.size_bytes()});
     bool ok = true;
     while (ok && reader.Read(reinterpret_cast<uint8_t*>(block.data()), frameBytes)) {
-        const int n = settings.channels == 2
-                          ? l.encodeInterleaved(gf, block.data(), kFrameSamples, chunk.data(),
-                                                static_cast<int>(chunk.size()))
-                          : l.encode(gf, block.data(), block.data(), kFrameSamples, chunk.data(),
-                                     static_cast<int>(chunk.size()));
+        const int n =
+            settings.channels == 2
+                ? l.encodeInterleaved(gf, block.data(), kFrameSamples, chunk.data(), static_cast<int>(chunk.size()))
+                : l.encode(gf, block.data(), block.data(), kFrameSamples, chunk.data(), static_cast<int>(chunk.size()));
         ok = n >= 0;
         if (ok) out.insert(out.end(), chunk.begin(), chunk.begin() + n);
     }

@@ -33,8 +33,7 @@ public:
     // constant bit rate (the nearest the MPEG version of that rate allows),
     // stereo (not joint) for two channels. None when unavailable or when LAME
     // refuses the settings.
-    std::optional<std::vector<uint8_t>> Encode(std::span<const int16_t> pcm,
-                                               const Mp3Settings& settings);
+    std::optional<std::vector<uint8_t>> Encode(std::span<const int16_t> pcm, const Mp3Settings& settings);
 
     // The bit rate of the frames Encode writes for a requested rate: MPEG-1
     // (32-48 kHz) allows 32-320 kbit/s, MPEG-2 (16-24 kHz) 8-160, MPEG-2.5

@@ -28,10 +28,9 @@ TEST(Mp3Encoder, FrameBitrateIsTheNearestTheRateAllows) {
         int requested, rate, expected;
     };
     const Case cases[] = {
-        {64, 22050, 64},  {32, 22050, 32},   {8, 22050, 8},     {160, 22050, 160},
-        {192, 22050, 160}, {320, 22050, 160}, {128, 44100, 128}, {320, 44100, 320},
-        {16, 44100, 32},   {8, 44100, 32},    {144, 44100, 128}, {150, 44100, 160},
-        {80, 11025, 64},   {64, 12345, 0},    {64, 0, 0},
+        {64, 22050, 64},   {32, 22050, 32},   {8, 22050, 8},     {160, 22050, 160}, {192, 22050, 160},
+        {320, 22050, 160}, {128, 44100, 128}, {320, 44100, 320}, {16, 44100, 32},   {8, 44100, 32},
+        {144, 44100, 128}, {150, 44100, 160}, {80, 11025, 64},   {64, 12345, 0},    {64, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Mp3Encoder::FrameBitrate(c.requested, c.rate), c.expected)
@@ -52,13 +51,12 @@ struct EncodeCase {
 // of every frame, and the length within one frame of the input's.
 TEST(Mp3Encoder, EncodesAtTheRequestedSettings) {
     const EncodeCase cases[] = {
-        {{64, 22050, 2}, 64, true},   {{32, 22050, 1}, 32, false}, {{48, 22050, 1}, 48, false}, {{64, 22050, 1}, 64, true},
-        {{128, 44100, 2}, 128, true}, {{8, 22050, 1}, 8, false},   {{16, 44100, 2}, 32, false},
-        {{320, 44100, 2}, 320, true}, {{160, 22050, 2}, 160, true},
+        {{64, 22050, 2}, 64, true},  {{32, 22050, 1}, 32, false},  {{48, 22050, 1}, 48, false},
+        {{64, 22050, 1}, 64, true},  {{128, 44100, 2}, 128, true}, {{8, 22050, 1}, 8, false},
+        {{16, 44100, 2}, 32, false}, {{320, 44100, 2}, 320, true}, {{160, 22050, 2}, 160, true},
     };
     for (const EncodeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.settings.bitrateKbps << " kbit/s "
-                                        << c.settings.sampleRate << " Hz "
+        SCOPED_TRACE(testing::Message() << c.settings.bitrateKbps << " kbit/s " << c.settings.sampleRate << " Hz "
                                         << c.settings.channels << " ch");
         const Pcm16 tone = audiotest::Tone(c.settings.sampleRate, c.settings.channels, 0.7);
         Mp3Encoder encoder;
@@ -70,8 +68,7 @@ TEST(Mp3Encoder, EncodesAtTheRequestedSettings) {
         EXPECT_EQ(probe.channels, c.settings.channels);
         EXPECT_EQ(probe.bitrates, std::set<int>{c.frameBitrate});
         const double delay = c.infoTag ? 0 : Mp3Encoder::kFrameSamples;
-        EXPECT_NEAR(static_cast<double>(probe.frames), tone.FrameCount() + delay,
-                    Mp3Encoder::kFrameSamples);
+        EXPECT_NEAR(static_cast<double>(probe.frames), tone.FrameCount() + delay, Mp3Encoder::kFrameSamples);
     }
 }
 
@@ -103,8 +100,7 @@ TEST(Mp3Encoder, ShortAndEmptyInputGiveAValidStream) {
         const auto mp3 = encoder.Encode(pcm, {64, 22050, 2});
         ASSERT_TRUE(mp3);
         const auto probe = audiotest::ProbeMp3(*mp3);
-        EXPECT_NEAR(static_cast<double>(probe.frames), static_cast<double>(frames),
-                    Mp3Encoder::kFrameSamples);
+        EXPECT_NEAR(static_cast<double>(probe.frames), static_cast<double>(frames), Mp3Encoder::kFrameSamples);
     }
 }
 

@@ -21,8 +21,7 @@ std::optional<Pcm16> ConvertChannels(const Pcm16& source, uint16_t channels) {
             int32_t sum = 0;
             for (uint16_t c = 0; c < from; ++c) sum += in[c];
             // Floor division, so -1 and 0 average to -1 like 0 and 1 to 0.
-            out.samples[i] = static_cast<int16_t>(
-                static_cast<int32_t>(std::floor(static_cast<double>(sum) / from)));
+            out.samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::floor(static_cast<double>(sum) / from)));
         } else {
             out.samples[2 * i] = in[0];
             out.samples[2 * i + 1] = from == 1 ? in[0] : in[1];
@@ -34,8 +33,7 @@ std::optional<Pcm16> ConvertChannels(const Pcm16& source, uint16_t channels) {
 std::optional<Pcm16> ConvertRate(const Pcm16& source, uint32_t sampleRate) {
     if (source.channels == 0 || source.sampleRate == 0 || sampleRate == 0) return std::nullopt;
     const size_t frames = source.FrameCount();
-    const auto outFrames = static_cast<size_t>(
-        std::ceil(static_cast<double>(frames) * sampleRate / source.sampleRate));
+    const auto outFrames = static_cast<size_t>(std::ceil(static_cast<double>(frames) * sampleRate / source.sampleRate));
     Pcm16 out;
     out.sampleRate = sampleRate;
     out.channels = source.channels;
@@ -50,8 +48,8 @@ std::optional<Pcm16> ConvertRate(const Pcm16& source, uint32_t sampleRate) {
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     size_t done = 0;
     const soxr_error_t error =
-        soxr_oneshot(source.sampleRate, sampleRate, source.channels, source.samples.data(), frames,
-                     nullptr, out.samples.data(), outFrames, &done, &io, &quality, &runtime);
+        soxr_oneshot(source.sampleRate, sampleRate, source.channels, source.samples.data(), frames, nullptr,
+                     out.samples.data(), outFrames, &done, &io, &quality, &runtime);
     if (error) return std::nullopt;
     out.samples.resize(done * source.channels);
     return out;

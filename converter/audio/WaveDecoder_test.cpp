@@ -112,8 +112,8 @@ TEST(DecodeWave, FactCountCutsOnlyTheFilledBlock) {
         size_t frames;
     };
     const size_t filled = 5 * 1017;  // five blocks of 1017 frames
-    for (const Case c : {Case{4000, 4000}, Case{static_cast<uint32_t>(filled), filled},
-                         Case{999999, filled}, Case{0, filled}}) {
+    for (const Case c :
+         {Case{4000, 4000}, Case{static_cast<uint32_t>(filled), filled}, Case{999999, filled}, Case{0, filled}}) {
         PutU32(bytes.data() + 48, c.fact);
         const auto pcm = DecodeWave(*ParseWave(bytes));
         ASSERT_TRUE(pcm);
@@ -129,12 +129,8 @@ TEST(DecodeWave, RefusesFormatsItCannotUse) {
         uint32_t rate;
     };
     const Bad cases[] = {
-        {"no channels", 1, 0, 22050},
-        {"nine channels", 1, 9, 22050},
-        {"rate 0", 1, 1, 0},
-        {"rate 1 MHz", 1, 1, 1000000},
-        {"unknown tag", 0x1234, 1, 22050},
-        {"ADPCM with garbage", 0x11, 1, 22050},
+        {"no channels", 1, 0, 22050},  {"nine channels", 1, 9, 22050},    {"rate 0", 1, 1, 0},
+        {"rate 1 MHz", 1, 1, 1000000}, {"unknown tag", 0x1234, 1, 22050}, {"ADPCM with garbage", 0x11, 1, 22050},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);

@@ -107,8 +107,7 @@ std::vector<Refused> RefusedCases() {
     auto shortFmt = Fmt();
     shortFmt.resize(13);
     cases.push_back({"fmt of 13 bytes", RiffWave({{"fmt ", shortFmt}, {"data", Samples(4)}})});
-    cases.push_back({"fmt over 1 KB",
-                     RiffWave({{"fmt ", std::vector<uint8_t>(1026, 1)}, {"data", Samples(4)}})});
+    cases.push_back({"fmt over 1 KB", RiffWave({{"fmt ", std::vector<uint8_t>(1026, 1)}, {"data", Samples(4)}})});
     cases.push_back({"no data", RiffWave({{"fmt ", Fmt()}})});
     cases.push_back({"only empty data", RiffWave({{"fmt ", Fmt()}, {"data", {}}})});
     cases.push_back({"no fmt", RiffWave({{"data", Samples(4)}})});

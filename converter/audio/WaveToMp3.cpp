@@ -12,8 +12,7 @@ namespace vn {
 std::optional<Mp3Settings> TargetSettings(const AudioTarget& target) {
     if (target.bitrateIndex < 0 || target.bitrateIndex >= static_cast<int>(std::size(kBitrateTable)))
         return std::nullopt;
-    if (target.rateIndex < 0 || target.rateIndex >= static_cast<int>(std::size(kTargetRates)))
-        return std::nullopt;
+    if (target.rateIndex < 0 || target.rateIndex >= static_cast<int>(std::size(kTargetRates))) return std::nullopt;
     Mp3Settings s;
     s.channels = target.stereo ? 2 : 1;
     s.bitrateKbps = kBitrateTable[target.bitrateIndex] / (target.stereo ? 1 : 2);
@@ -31,16 +30,15 @@ std::optional<T> Fail(std::string* error, std::string why) {
 
 }  // namespace
 
-std::optional<Pcm16> WaveToPcm(std::span<const uint8_t> bytes, const Mp3Settings& settings,
-                               std::string* error) {
+std::optional<Pcm16> WaveToPcm(std::span<const uint8_t> bytes, const Mp3Settings& settings, std::string* error) {
     const std::optional<WaveData> wave = ParseWave(bytes);
     if (!wave) return Fail<Pcm16>(error, "not a RIFF WAVE with usable \"fmt \" and \"data\" chunks");
     std::optional<Pcm16> pcm = DecodeWave(*wave);
     if (!pcm) {
-        return Fail<Pcm16>(error, FormatString("WAVE format %d (%d channels, %d Hz, %d bits) not decoded",
-                                               {wave->format.formatTag, wave->format.channels,
-                                                static_cast<int>(wave->format.sampleRate),
-                                                wave->format.bitsPerSample}));
+        return Fail<Pcm16>(error,
+                           FormatString("WAVE format %d (%d channels, %d Hz, %d bits) not decoded",
+                                        {wave->format.formatTag, wave->format.channels,
+                                         static_cast<int>(wave->format.sampleRate), wave->format.bitsPerSample}));
     }
     const auto rate = static_cast<uint32_t>(settings.sampleRate);
     const auto channels = static_cast<uint16_t>(settings.channels);
@@ -50,9 +48,8 @@ std::optional<Pcm16> WaveToPcm(std::span<const uint8_t> bytes, const Mp3Settings
     return pcm;
 }
 
-std::optional<std::vector<uint8_t>> WaveToMp3(std::span<const uint8_t> wave,
-                                              const AudioTarget& target, Mp3Encoder& encoder,
-                                              std::string* error) {
+std::optional<std::vector<uint8_t>> WaveToMp3(std::span<const uint8_t> wave, const AudioTarget& target,
+                                              Mp3Encoder& encoder, std::string* error) {
     using Mp3 = std::vector<uint8_t>;
     const std::optional<Mp3Settings> settings = TargetSettings(target);
     if (!settings) return Fail<Mp3>(error, "bit rate or sample rate index out of range");

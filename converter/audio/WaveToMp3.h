@@ -37,8 +37,7 @@ std::optional<Pcm16> WaveToPcm(std::span<const uint8_t> wave, const Mp3Settings&
 // None when the WAVE is refused, the settings are out of range or the
 // encoder fails (error, which may be null, says which); the caller then
 // writes an empty output.
-std::optional<std::vector<uint8_t>> WaveToMp3(std::span<const uint8_t> wave,
-                                              const AudioTarget& target, Mp3Encoder& encoder,
-                                              std::string* error = nullptr);
+std::optional<std::vector<uint8_t>> WaveToMp3(std::span<const uint8_t> wave, const AudioTarget& target,
+                                              Mp3Encoder& encoder, std::string* error = nullptr);
 
 }  // namespace vn

@@ -14,9 +14,8 @@ TEST(TargetSettings, FollowsTheBitRateTableHalvedForMono) {
         int kbps, rate, channels;
     };
     const Case cases[] = {
-        {{3, 0, true}, 64, 22050, 2},   {{3, 0, false}, 32, 22050, 1},
-        {{0, 1, true}, 16, 44100, 2},   {{0, 0, false}, 8, 22050, 1},
-        {{12, 1, true}, 320, 44100, 2}, {{12, 1, false}, 160, 44100, 1},
+        {{3, 0, true}, 64, 22050, 2},  {{3, 0, false}, 32, 22050, 1},  {{0, 1, true}, 16, 44100, 2},
+        {{0, 0, false}, 8, 22050, 1},  {{12, 1, true}, 320, 44100, 2}, {{12, 1, false}, 160, 44100, 1},
         {{7, 1, true}, 128, 44100, 2},
     };
     for (const Case& c : cases) {
@@ -26,8 +25,8 @@ TEST(TargetSettings, FollowsTheBitRateTableHalvedForMono) {
         EXPECT_EQ(s->sampleRate, c.rate);
         EXPECT_EQ(s->channels, c.channels);
     }
-    for (AudioTarget bad : {AudioTarget{-1, 0, true}, AudioTarget{13, 0, true},
-                            AudioTarget{3, 2, true}, AudioTarget{3, -1, false}}) {
+    for (AudioTarget bad :
+         {AudioTarget{-1, 0, true}, AudioTarget{13, 0, true}, AudioTarget{3, 2, true}, AudioTarget{3, -1, false}}) {
         EXPECT_FALSE(TargetSettings(bad));
     }
 }
@@ -64,19 +63,36 @@ TEST(WaveToMp3, EveryOutputDecodesToItsSettings) {
         {"music index 3 stereo", audiotest::Tone(22050, 2, 0.6), 0, {3, 0, true}, 22050, 2, 64, true},
         {"music index 3 mono", audiotest::Tone(22050, 2, 0.6), 0, {3, 0, false}, 22050, 1, 32, false},
         {"voice passed as it is", audiotest::Tone(22050, 1, 0.6), 0, {3, 0, false}, 22050, 1, 32, false},
-        {"44.1 kHz stereo effect to 22.05 kHz mono", audiotest::Tone(44100, 2, 0.6), 0, {3, 0, false},
-         22050, 1, 32, false},
-        {"ADPCM music at 44.1 kHz", audiotest::Tone(44100, 2, 0.6), SF_FORMAT_IMA_ADPCM, {7, 1, true},
-         44100, 2, 128, true},
-        {"MS ADPCM voice up to 44.1 kHz", audiotest::Tone(22050, 1, 0.6), SF_FORMAT_MS_ADPCM,
-         {7, 1, false}, 44100, 1, 64, true},
+        {"44.1 kHz stereo effect to 22.05 kHz mono",
+         audiotest::Tone(44100, 2, 0.6),
+         0,
+         {3, 0, false},
+         22050,
+         1,
+         32,
+         false},
+        {"ADPCM music at 44.1 kHz",
+         audiotest::Tone(44100, 2, 0.6),
+         SF_FORMAT_IMA_ADPCM,
+         {7, 1, true},
+         44100,
+         2,
+         128,
+         true},
+        {"MS ADPCM voice up to 44.1 kHz",
+         audiotest::Tone(22050, 1, 0.6),
+         SF_FORMAT_MS_ADPCM,
+         {7, 1, false},
+         44100,
+         1,
+         64,
+         true},
         {"mono source to stereo", audiotest::Tone(22050, 1, 0.6), 0, {5, 0, true}, 22050, 2, 96, true},
     };
     Mp3Encoder encoder;
     for (const EndToEnd& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto wave = c.subtype ? audiotest::EncodedWave(c.source, c.subtype)
-                                    : audiotest::Pcm16Wave(c.source);
+        const auto wave = c.subtype ? audiotest::EncodedWave(c.source, c.subtype) : audiotest::Pcm16Wave(c.source);
         const auto mp3 = WaveToMp3(wave, c.target, encoder);
         ASSERT_TRUE(mp3);
         const auto probe = audiotest::ProbeMp3(*mp3);

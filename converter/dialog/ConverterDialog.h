@@ -26,8 +26,8 @@ struct DialogState {
     int musicRate = 0;         // 22.05 kHz
     int voiceBitrate = 3;      // "32kbit"
     int voiceRate = 0;
-    int screenSize = 0;        // "320*240"
-    int quality = 0;           // "最高画質"
+    int screenSize = 0;  // "320*240"
+    int quality = 0;     // "最高画質"
     bool stereo = true;
     bool encoderAvailable = false;
 };

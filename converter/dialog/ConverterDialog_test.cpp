@@ -63,8 +63,8 @@ public:
 class ConverterDialogTest : public ::testing::Test {
 protected:
     ConverterDialog& Dialog(std::string registryFolder, std::string version = "3.100") {
-        DialogServices services{fs, log, [registryFolder] { return registryFolder; },
-                                [version] { return version; }, "/work/out"};
+        DialogServices services{fs, log, [registryFolder] { return registryFolder; }, [version] { return version; },
+                                "/work/out"};
         dialog = std::make_unique<ConverterDialog>(view, services);
         dialog->OnInitDialog();
         return *dialog;
@@ -93,11 +93,14 @@ protected:
 
 TEST_F(ConverterDialogTest, OpensWithTheDefaultSettings) {
     Dialog("/games/LG/");
-    EXPECT_EQ(view.selections, (std::map<int, int>{{kIdMusicBitrate, 3}, {kIdMusicRate, 0},
-                                                   {kIdVoiceBitrate, 3}, {kIdVoiceRate, 0},
-                                                   {kIdScreenSize, 0}, {kIdQuality, 0}}));
-    EXPECT_EQ(view.checks, (std::map<int, bool>{{kIdStereo, true}, {kIdPictures, true},
-                                               {kIdMusic, true}, {kIdVoices, true}}));
+    EXPECT_EQ(view.selections, (std::map<int, int>{{kIdMusicBitrate, 3},
+                                                   {kIdMusicRate, 0},
+                                                   {kIdVoiceBitrate, 3},
+                                                   {kIdVoiceRate, 0},
+                                                   {kIdScreenSize, 0},
+                                                   {kIdQuality, 0}}));
+    EXPECT_EQ(view.checks,
+              (std::map<int, bool>{{kIdStereo, true}, {kIdPictures, true}, {kIdMusic, true}, {kIdVoices, true}}));
     EXPECT_EQ(view.texts[kIdFolder], "/games/LG");
     EXPECT_EQ(view.texts[kIdEncoder], "LAME : 3.100");
     EXPECT_EQ(view.texts[kIdProgress], "");
@@ -118,9 +121,8 @@ TEST_F(ConverterDialogTest, RefusalsAndTheEmptyFolder) {
     EXPECT_EQ(dialog->OnStart(), StartResult::EncoderMissing);
     Dialog("/games/LG");
     EXPECT_EQ(dialog->OnStart(), StartResult::NotGameFolder);  // no LucentGrove.exe
-    EXPECT_EQ(view.warnings, (std::vector<std::string>{
-                                 "ＤＬＬ異常: << LAME >>が見つかりませんでした。",
-                                 "フォルダ異常: 『LucentGrove』のフォルダを指定して下さい。"}));
+    EXPECT_EQ(view.warnings, (std::vector<std::string>{"ＤＬＬ異常: << LAME >>が見つかりませんでした。",
+                                                       "フォルダ異常: 『LucentGrove』のフォルダを指定して下さい。"}));
     EXPECT_EQ(dialog->Job(), nullptr);
 }
 

@@ -3,13 +3,11 @@
 namespace vn {
 namespace {
 
-constexpr const char* kMusicBitrates[] = {
-    "16/8kbit",   "32/16kbit",  "48/24kbit",   "64/32kbit",   "80/40kbit",
-    "96/48kbit",  "112/56kbit", "128/64kbit",  "160/80kbit",  "192/96kbit",
-    "224/112kbit", "256/128kbit", "320/160kbit"};
-constexpr const char* kVoiceBitrates[] = {"8kbit",  "16kbit", "24kbit",  "32kbit",  "40kbit",
-                                          "48kbit", "56kbit", "64kbit",  "80kbit",  "96kbit",
-                                          "112kbit", "128kbit", "160kbit"};
+constexpr const char* kMusicBitrates[] = {"16/8kbit",    "32/16kbit",   "48/24kbit",  "64/32kbit",  "80/40kbit",
+                                          "96/48kbit",   "112/56kbit",  "128/64kbit", "160/80kbit", "192/96kbit",
+                                          "224/112kbit", "256/128kbit", "320/160kbit"};
+constexpr const char* kVoiceBitrates[] = {"8kbit",  "16kbit", "24kbit", "32kbit",  "40kbit",  "48kbit", "56kbit",
+                                          "64kbit", "80kbit", "96kbit", "112kbit", "128kbit", "160kbit"};
 constexpr const char* kRates[] = {"22.05kHz", "44.10kHz"};
 constexpr const char* kScreenSizes[] = {"320*240", "640*480"};
 constexpr const char* kQualities[] = {"最高画質", "高画質(100)", "標準(90)", "低画質(80)"};

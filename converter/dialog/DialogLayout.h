@@ -32,8 +32,8 @@ enum class ControlKind { Edit, Button, DropDown, CheckBox, Label, GroupBox };
 struct ControlSpec {
     int id;
     ControlKind kind;
-    const char* text;                     // empty for edits and lists
-    std::span<const char* const> items;   // drop-down lists only
+    const char* text;                    // empty for edits and lists
+    std::span<const char* const> items;  // drop-down lists only
     int x, y, width, height;
 };
 

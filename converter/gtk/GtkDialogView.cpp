@@ -46,9 +46,10 @@ GtkWidget* MakeControl(const ControlSpec& spec) {
 
 void ApplyFont(GtkWidget* window) {
     GtkCssProvider* css = gtk_css_provider_new();
-    const std::string rule = std::string("* { font-family: \"") + std::string(DialogTexts::kFont) +
-                             "\", \"IPAPGothic\", \"IPAGothic\", sans-serif; font-size: " +
-                             std::to_string(DialogTexts::kFontPoints) + "pt; }";
+    const std::string rule =
+        std::string("* { font-family: \"") + std::string(DialogTexts::kFont) +
+        "\", \"IPAPGothic\", \"IPAGothic\", sans-serif; font-size: " + std::to_string(DialogTexts::kFontPoints) +
+        "pt; }";
     gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -111,7 +112,8 @@ void GtkDialogView::Connect() {
         }
     };
     for (const ControlSpec& spec : DialogControls()) {
-        if (spec.kind == ControlKind::DropDown) g_signal_connect(Control(spec.id), "changed", G_CALLBACK(changed), this);
+        if (spec.kind == ControlKind::DropDown)
+            g_signal_connect(Control(spec.id), "changed", G_CALLBACK(changed), this);
     }
     auto toggled = +[](GtkToggleButton*, gpointer data) {
         auto* self = static_cast<GtkDialogView*>(data);
@@ -127,9 +129,12 @@ GtkWidget* GtkDialogView::Control(int id) const {
 
 void GtkDialogView::SetText(int id, const std::string& text) {
     GtkWidget* w = Control(id);
-    if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
-    else if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), text.c_str());
-    else if (GTK_IS_BUTTON(w)) gtk_button_set_label(GTK_BUTTON(w), text.c_str());
+    if (GTK_IS_ENTRY(w))
+        gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
+    else if (GTK_IS_LABEL(w))
+        gtk_label_set_text(GTK_LABEL(w), text.c_str());
+    else if (GTK_IS_BUTTON(w))
+        gtk_button_set_label(GTK_BUTTON(w), text.c_str());
 }
 
 void GtkDialogView::SetSelection(int id, int index) {
@@ -168,9 +173,9 @@ void GtkDialogView::StartTimer(int, int periodMs) {
 }
 
 std::optional<std::string> GtkDialogView::BrowseFolder(const std::string& title) {
-    GtkWidget* chooser = gtk_file_chooser_dialog_new(title.c_str(), GTK_WINDOW(window_),
-                                                     GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-                                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* chooser =
+        gtk_file_chooser_dialog_new(title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                    "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);  // file-system folders only
     std::optional<std::string> picked;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
@@ -184,8 +189,8 @@ std::optional<std::string> GtkDialogView::BrowseFolder(const std::string& title)
 }
 
 void GtkDialogView::Warn(const std::string& text, const std::string& caption) {
-    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
-                                            GTK_BUTTONS_OK, "%s", text.c_str());
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                                            "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);

@@ -38,15 +38,14 @@ TEST(GtkDialog, OpensWithItsDefaultSettingsAndCloses) {
     NoLog log;
     {
         GtkDialogView view;
-        DialogServices services{fs, log, [] { return std::string("/games/LG/"); },
-                                [] { return std::string("3.100"); }, "/tmp"};
+        DialogServices services{fs, log, [] { return std::string("/games/LG/"); }, [] { return std::string("3.100"); },
+                                "/tmp"};
         ConverterDialog dialog(view, services);
         view.Attach(dialog);
         gtk_widget_show_all(view.Window());
         while (gtk_events_pending()) gtk_main_iteration();
 
-        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(view.Window())),
-                     "Varnek（LucentGrove）コンバータ[ver.1.10]");
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(view.Window())), "Varnek（LucentGrove）コンバータ[ver.1.10]");
         EXPECT_TRUE(gtk_widget_get_mapped(view.Window()));
         EXPECT_EQ(view.Text(kIdFolder), "/games/LG");
         EXPECT_EQ(view.Text(kIdEncoder), "LAME : 3.100");
@@ -56,7 +55,7 @@ TEST(GtkDialog, OpensWithItsDefaultSettingsAndCloses) {
         const struct {
             int id;
             int index;
-        } lists[] = {{kIdMusicBitrate, 3}, {kIdMusicRate, 0}, {kIdVoiceBitrate, 3},
+        } lists[] = {{kIdMusicBitrate, 3}, {kIdMusicRate, 0},  {kIdVoiceBitrate, 3},
                      {kIdVoiceRate, 0},    {kIdScreenSize, 0}, {kIdQuality, 0}};
         for (const auto& l : lists) EXPECT_EQ(view.Selection(l.id), l.index) << l.id;
         for (int id : {kIdStereo, kIdPictures, kIdMusic, kIdVoices}) EXPECT_TRUE(view.IsChecked(id)) << id;

@@ -42,8 +42,9 @@ void ConvertJob::RunStep(const JobStep& step) {
     }
     source.directory = std::move(*directory);
     if (step.number >= 2) progress_.AddTotal(static_cast<uint32_t>(source.directory.entries.size()));
-    const std::string output =
-        step.output[0] == '\0' ? std::string() : context_.DataPath(StepOutputName(step, settings_.scalePercent).c_str());
+    const std::string output = step.output[0] == '\0'
+                                   ? std::string()
+                                   : context_.DataPath(StepOutputName(step, settings_.scalePercent).c_str());
     step.run(context_, source, output);
 }
 

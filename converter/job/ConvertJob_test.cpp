@@ -87,14 +87,13 @@ TEST_F(ConvertJobTest, ScriptTakesTheFirstOverrideAndTableKeepsItsTables) {
     // Update.pac counts for nothing; the two repacked archives for six.
     EXPECT_EQ(job->Progress().Total(), 6u);
     EXPECT_EQ(job->Progress().Done(), 6u);
-    EXPECT_EQ(fs.folders, (std::set<std::string>{"out\\data", "out\\data\\bgm", "out\\data\\se",
-                                                 "out\\data\\sys"}));
+    EXPECT_EQ(fs.folders, (std::set<std::string>{"out\\data", "out\\data\\bgm", "out\\data\\se", "out\\data\\sys"}));
     EXPECT_TRUE(log.notes.empty());
 }
 
-const char* const kAllSources[] = {"Update.pac", "Script.pac", "Table.pac", "BG.pac", "Stand.pac",
-                                   "Visual.pac", "Face.pac", "Thumbnail.pac", "System.pac",
-                                   "BGM.pac", "SE.pac", "SystemVoice.pac", "Voice.pac"};
+const char* const kAllSources[] = {"Update.pac", "Script.pac",      "Table.pac",     "BG.pac",     "Stand.pac",
+                                   "Visual.pac", "Face.pac",        "Thumbnail.pac", "System.pac", "BGM.pac",
+                                   "SE.pac",     "SystemVoice.pac", "Voice.pac"};
 
 void MakeAllSources(MemoryFileSystem& fs) {
     uint32_t count = 1;
@@ -159,11 +158,19 @@ TEST(JobSteps, OutputNamesAtBothScreenSizes) {
         const char* at50;
         const char* at100;
     } cases[] = {
-        {1, "", ""}, {2, "Script.mlz", "Script.mlz"}, {3, "Table.mlz", "Table.mlz"},
-        {4, "bg.mlz", "bg_vga.mlz"}, {5, "Stand.mlz", "Stand_vga.mlz"},
-        {6, "Visual.mlz", "Visual_vga.mlz"}, {7, "Face.mlz", "Face_vga.mlz"},
-        {8, "Thumbnail.mlz", "Thumbnail_vga.mlz"}, {9, "System.mlz", "System_vga.mlz"},
-        {10, "bgm", "bgm"}, {11, "se", "se"}, {12, "sys", "sys"}, {13, "voice.mlz", "voice.mlz"},
+        {1, "", ""},
+        {2, "Script.mlz", "Script.mlz"},
+        {3, "Table.mlz", "Table.mlz"},
+        {4, "bg.mlz", "bg_vga.mlz"},
+        {5, "Stand.mlz", "Stand_vga.mlz"},
+        {6, "Visual.mlz", "Visual_vga.mlz"},
+        {7, "Face.mlz", "Face_vga.mlz"},
+        {8, "Thumbnail.mlz", "Thumbnail_vga.mlz"},
+        {9, "System.mlz", "System_vga.mlz"},
+        {10, "bgm", "bgm"},
+        {11, "se", "se"},
+        {12, "sys", "sys"},
+        {13, "voice.mlz", "voice.mlz"},
     };
     const auto steps = JobSteps();
     ASSERT_EQ(steps.size(), std::size(cases));

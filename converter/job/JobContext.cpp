@@ -1,7 +1,7 @@
 #include "converter/job/JobContext.h"
 
-#include "host/Cp932.h"
 #include "formats/text/ShiftJis.h"
+#include "host/Cp932.h"
 
 namespace vn {
 
@@ -17,14 +17,12 @@ std::string JobContext::DataPath(const char* name) const {
     return name[0] == '\0' ? data : JoinPath(data, name);
 }
 
-std::optional<std::vector<uint8_t>> JobContext::ReadEntry(const PacSource& source,
-                                                          const PacEntry& entry) {
+std::optional<std::vector<uint8_t>> JobContext::ReadEntry(const PacSource& source, const PacEntry& entry) {
     std::string error;
     auto bytes = PacReadEntry(files, source.path.c_str(), entry, source.directory.header.method, &error);
     if (!bytes) {
         progress.AddSkipped();
-        Note(Cp932ToUtf8Lossy(source.path) + ": " + Cp932ToUtf8Lossy(entry.name) + ": " + error +
-             "; left out");
+        Note(Cp932ToUtf8Lossy(source.path) + ": " + Cp932ToUtf8Lossy(entry.name) + ": " + error + "; left out");
     }
     return bytes;
 }

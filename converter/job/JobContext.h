@@ -36,9 +36,9 @@ public:
     FileSystem& files;
     JobProgress& progress;
 
-    OverrideList overrides;               // from Update.pac
-    std::vector<uint8_t> standTable;      // StandInfo.DAT, from Table.pac
-    std::vector<uint8_t> visualTable;     // VisualInfo.DAT, from Table.pac
+    OverrideList overrides;            // from Update.pac
+    std::vector<uint8_t> standTable;   // StandInfo.DAT, from Table.pac
+    std::vector<uint8_t> visualTable;  // VisualInfo.DAT, from Table.pac
 
     // outputFolder\data\name (name may hold further backslashes).
     std::string DataPath(const char* name) const;

@@ -16,7 +16,7 @@ struct JobSettings {
     bool musicStereo = true;
     int voiceBitrateIndex = 3;
     int voiceRateIndex = 0;
-    bool voiceStereo = false;  // voices are always mono
+    bool voiceStereo = false;     // voices are always mono
     bool convertPictures = true;  // pictures and script
     bool convertMusic = true;     // music, sound effects, system voices
     bool convertVoices = true;

@@ -4,8 +4,7 @@
 
 namespace vn::jobtest {
 
-void MakePac(MemoryFileSystem& fs, const char* path, const std::vector<PacItem>& items,
-             uint32_t method) {
+void MakePac(MemoryFileSystem& fs, const char* path, const std::vector<PacItem>& items, uint32_t method) {
     PacWriter writer(method);
     for (const PacItem& item : items) ASSERT_TRUE(writer.Add(item.name, item.bytes));
     ASSERT_TRUE(writer.WriteFile(fs, path));

@@ -27,8 +27,7 @@ TEST(PacLzssExpand, WorkedStreams) {
     tooManyMatches.insert(tooManyMatches.end(), manyMatches.begin(), manyMatches.end());
     const LzssCase cases[] = {
         {"match from the initial zeros", {0x00, 0x00, 0x02}, 5, Bytes(5, 0)},
-        {"literal then a match reading its own output", {0x01 | 0x00, 'A', 0xEE, 0xF0}, 4,
-         Text("AAAA")},
+        {"literal then a match reading its own output", {0x01 | 0x00, 'A', 0xEE, 0xF0}, 4, Text("AAAA")},
         {"literals", {0x07, 'a', 'b', 'c'}, 3, Text("abc")},
         {"last match runs past the expanded size", {0x01, 'x', 0xEE, 0xFF}, 3, Text("xxx")},
         {"144 bytes from the spare room", manyMatches, 1, Bytes(1, 0)},

@@ -32,8 +32,8 @@ private:
 };
 
 // Pre-order, as the reader numbers its inner nodes; codes collected on the way.
-void WriteTree(const std::vector<Node>& nodes, int n, std::string& path,
-               std::array<std::string, 256>& codes, BitWriter& bits) {
+void WriteTree(const std::vector<Node>& nodes, int n, std::string& path, std::array<std::string, 256>& codes,
+               BitWriter& bits) {
     const Node& node = nodes[n];
     if (node.child0 < 0) {
         bits.Bit(0);

@@ -76,8 +76,8 @@ std::nullopt_t Refuse(std::string* error, const char* why) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> PacHuffmanExpand(std::span<const uint8_t> source,
-                                                     uint32_t expandedSize, std::string* error) {
+std::optional<std::vector<uint8_t>> PacHuffmanExpand(std::span<const uint8_t> source, uint32_t expandedSize,
+                                                     std::string* error) {
     if (expandedSize > kPacMaxExpandedSize) return Refuse(error, "expanded size too large");
     if (expandedSize == 0) return std::vector<uint8_t>{};
     BitReader bits(source);

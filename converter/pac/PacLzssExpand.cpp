@@ -16,8 +16,8 @@ std::nullopt_t Refuse(std::string* error, const char* why) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> PacLzssExpand(std::span<const uint8_t> source,
-                                                  uint32_t expandedSize, std::string* error) {
+std::optional<std::vector<uint8_t>> PacLzssExpand(std::span<const uint8_t> source, uint32_t expandedSize,
+                                                  std::string* error) {
     if (expandedSize > kPacMaxExpandedSize) return Refuse(error, "expanded size too large");
     // A flag byte and eight 18-byte matches take 17 bytes: no stream expands
     // more than 144/17 times, so a larger size is a lie; refuse before allocating.

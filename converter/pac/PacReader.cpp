@@ -36,14 +36,12 @@ std::optional<PacDirectory> PacOpen(FileSystem& files, const char* path, std::st
     dir.entries.reserve(dir.header.entryCount);
     for (uint32_t i = 0; i < dir.header.entryCount; ++i) {
         const uint64_t at = kPacHeaderSize + uint64_t{kPacEntrySize} * i;
-        dir.entries.push_back(
-            ReadRecord<PacEntry>(std::span(bytes).subspan(at, kPacEntrySize)));
+        dir.entries.push_back(ReadRecord<PacEntry>(std::span(bytes).subspan(at, kPacEntrySize)));
     }
     return dir;
 }
 
-std::optional<std::vector<uint8_t>> PacDecode(std::span<const uint8_t> stored,
-                                              uint32_t expandedSize, uint32_t method,
+std::optional<std::vector<uint8_t>> PacDecode(std::span<const uint8_t> stored, uint32_t expandedSize, uint32_t method,
                                               std::string* error) {
     if (method == kPacMethodLzss) return PacLzssExpand(stored, expandedSize, error);
     if (method != kPacMethodStored) return PacHuffmanExpand(stored, expandedSize, error);
@@ -53,9 +51,8 @@ std::optional<std::vector<uint8_t>> PacDecode(std::span<const uint8_t> stored,
     return std::vector<uint8_t>(stored.begin(), stored.begin() + expandedSize);
 }
 
-std::optional<std::vector<uint8_t>> PacReadEntry(FileSystem& files, const char* path,
-                                                 const PacEntry& entry, uint32_t method,
-                                                 std::string* error) {
+std::optional<std::vector<uint8_t>> PacReadEntry(FileSystem& files, const char* path, const PacEntry& entry,
+                                                 uint32_t method, std::string* error) {
     const int64_t fileSize = files.FileSize(path);
     if (fileSize < 0) return Refuse<std::vector<uint8_t>>(error, "archive cannot be opened");
     if (uint64_t{entry.offset} + entry.storedSize > static_cast<uint64_t>(fileSize)) {

@@ -46,8 +46,7 @@ std::optional<std::vector<uint8_t>> PacWriter::Build() {
     for (uint32_t i = 0; i < count; ++i) {
         PacEntry entry = entries_[i].entry;
         entry.offset = static_cast<uint32_t>(out.size());
-        WriteRecord(std::span(out).subspan(kPacHeaderSize + size_t{kPacEntrySize} * i, kPacEntrySize),
-                    entry);
+        WriteRecord(std::span(out).subspan(kPacHeaderSize + size_t{kPacEntrySize} * i, kPacEntrySize), entry);
         out.insert(out.end(), entries_[i].stored.begin(), entries_[i].stored.end());
     }
     return out;

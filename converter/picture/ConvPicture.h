@@ -22,7 +22,7 @@ struct Bgr {
 };
 
 class ConvPicture {
-  public:
+public:
     enum class ScaleMode { AllPixels, OpaquePixels };
 
     ConvPicture() = default;
@@ -33,8 +33,7 @@ class ConvPicture {
 
     // The picture of a bitmap file, or nullopt (with the reason) for bad
     // bytes.
-    static std::optional<ConvPicture> FromBitmap(std::span<const uint8_t> file,
-                                                 std::string* error = nullptr);
+    static std::optional<ConvPicture> FromBitmap(std::span<const uint8_t> file, std::string* error = nullptr);
     // Alpha 0 where blue, green and red are all below 2, else 255; then the
     // edges are feathered.
     bool KeyNearBlack();
@@ -72,13 +71,11 @@ class ConvPicture {
 
     // Pixel at column x of row y counted from the top (not empty).
     uint8_t* At(int x, int y) { return bitmap_->RowFromTop(y) + x * (bitmap_->BitCount() / 8); }
-    const uint8_t* At(int x, int y) const {
-        return bitmap_->RowFromTop(y) + x * (bitmap_->BitCount() / 8);
-    }
+    const uint8_t* At(int x, int y) const { return bitmap_->RowFromTop(y) + x * (bitmap_->BitCount() / 8); }
     // The bitmap itself (not empty).
     const Bitmap& Picture() const { return *bitmap_; }
 
-  private:
+private:
     // A blank picture for a replacement; false when it cannot be made.
     bool MakeLike(int width, int height, int bits, ConvPicture& out) const;
     // This picture at 32 bits with every alpha 255.

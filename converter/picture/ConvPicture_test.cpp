@@ -30,9 +30,8 @@ TEST(ConvPicture, MakesPaddedBottomUpRows) {
 }
 
 TEST(ConvPicture, ReadsBitmapFilesAndKeepsTheirBitCount) {
-    const auto p = ConvPicture::FromBitmap(BmpFile(3, 2, 16, [](int x, int y) {
-        return std::vector<int>{x == 0 && y == 0 ? 0xF800 : 0xFFFF};
-    }));
+    const auto p = ConvPicture::FromBitmap(
+        BmpFile(3, 2, 16, [](int x, int y) { return std::vector<int>{x == 0 && y == 0 ? 0xF800 : 0xFFFF}; }));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Bits(), 24);
     EXPECT_EQ(p->FileBitCount(), 16);
@@ -47,17 +46,15 @@ TEST(ConvPicture, ReadsBitmapFilesAndKeepsTheirBitCount) {
 }
 
 TEST(ConvPicture, HalvesA640By480PictureInto2By2Means) {
-    ConvPicture p = Make(640, 480, 24, [](int x, int y) {
-        return std::vector<int>{x % 256, y % 256, (x + y) % 7};
-    });
+    ConvPicture p = Make(640, 480, 24, [](int x, int y) { return std::vector<int>{x % 256, y % 256, (x + y) % 7}; });
     ASSERT_TRUE(p.Scale(50, Mode::AllPixels));
     ASSERT_EQ(p.Width(), 320);
     ASSERT_EQ(p.Height(), 240);
     EXPECT_EQ(p.SourceWidth(), 640);
     EXPECT_EQ(p.SourceHeight(), 480);
     // (x, y) averages columns 2x, 2x+1 and rows 2y, 2y+1.
-    EXPECT_EQ(Px(p, 0, 0), (std::vector<int>{0, 0, 1}));    // red 0,1,1,2
-    EXPECT_EQ(Px(p, 10, 3), (std::vector<int>{20, 6, 4}));  // blue 20,21 ; red 5,6,6,0 → 17/4
+    EXPECT_EQ(Px(p, 0, 0), (std::vector<int>{0, 0, 1}));          // red 0,1,1,2
+    EXPECT_EQ(Px(p, 10, 3), (std::vector<int>{20, 6, 4}));        // blue 20,21 ; red 5,6,6,0 → 17/4
     EXPECT_EQ(Px(p, 319, 239), (std::vector<int>{126, 222, 4}));  // red 3,4,4,5
 }
 
@@ -171,14 +168,10 @@ TEST(ConvPicture, TurnsMagentaIntoHalfTransparentBlue) {
 }
 
 TEST(ConvPicture, BlendsOntoTheBaseAndClipsAtItsEdges) {
-    const ConvPicture base = Make(4, 3, 24, [](int, int) {
-        return std::vector<int>{100, 100, 100};
-    });
+    const ConvPicture base = Make(4, 3, 24, [](int, int) { return std::vector<int>{100, 100, 100}; });
     const int alphas[3] = {128, 0, 255};
     // A 3 × 2 picture at (2, 2): only its top row's first two pixels land.
-    ConvPicture p = Make(3, 2, 32, [&](int x, int) {
-        return std::vector<int>{200, 0, 20, alphas[x]};
-    });
+    ConvPicture p = Make(3, 2, 32, [&](int x, int) { return std::vector<int>{200, 0, 20, alphas[x]}; });
     p.SetSourceSize(999, 999);
     ASSERT_TRUE(p.BlendOnto(base, 2, 2));
     EXPECT_EQ(p.Width(), 4);
@@ -191,9 +184,7 @@ TEST(ConvPicture, BlendsOntoTheBaseAndClipsAtItsEdges) {
     EXPECT_EQ(Px(p, 3, 2), (std::vector<int>{100, 100, 100}));  // alpha 0
     EXPECT_EQ(Px(p, 1, 1), (std::vector<int>{100, 100, 100}));
 
-    ConvPicture q = Make(3, 2, 32, [&](int x, int) {
-        return std::vector<int>{200, 0, 20, alphas[x]};
-    });
+    ConvPicture q = Make(3, 2, 32, [&](int x, int) { return std::vector<int>{200, 0, 20, alphas[x]}; });
     ASSERT_TRUE(q.BlendOnto(base, -2, -1));  // only column 2 of its bottom row lands, at (0, 0)
     EXPECT_EQ(Px(q, 0, 0), (std::vector<int>{200, 0, 20}));
     EXPECT_EQ(Px(q, 1, 0), (std::vector<int>{100, 100, 100}));
@@ -236,9 +227,7 @@ TEST(ConvPicture, PadsOddFramesWithATransparentColumn) {
 }
 
 TEST(ConvPicture, SharesFrameZerosAlpha) {
-    ConvPicture p = Make(8, 1, 32, [](int x, int) {
-        return std::vector<int>{x, 0, 0, x < 2 ? 10 * x : 99};
-    });
+    ConvPicture p = Make(8, 1, 32, [](int x, int) { return std::vector<int>{x, 0, 0, x < 2 ? 10 * x : 99}; });
     ASSERT_TRUE(p.ShareFrameAlpha());
     for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(Px(p, 2 * j, 0), (std::vector<int>{2 * j, 0, 0, 0}));

@@ -9,7 +9,7 @@ namespace vn {
 namespace {
 
 class PacEntryReader : public EntryReader {
-  public:
+public:
     PacEntryReader(const PictureArchiveJob& job, const char* path, const PacDirectory& directory)
         : job_(job), path_(path), directory_(directory) {}
 
@@ -28,15 +28,14 @@ class PacEntryReader : public EntryReader {
 
     void Note(const std::string& message) override { job_.progress.Note(message); }
 
-  private:
+private:
     const PictureArchiveJob& job_;
     const char* path_;
     const PacDirectory& directory_;
 };
 
 // The bytes stored for a converted entry; empty for a failed one.
-std::vector<uint8_t> Encode(const PictureArchiveJob& job, const std::string& name,
-                            const ConvertedEntry& c) {
+std::vector<uint8_t> Encode(const PictureArchiveJob& job, const std::string& name, const ConvertedEntry& c) {
     using Kind = ConvertedEntry::Kind;
     if (c.kind == Kind::Mask) return RbpMaskFromPicture(c.picture.Picture());
     if (c.kind != Kind::Picture) return {};
@@ -49,8 +48,7 @@ std::vector<uint8_t> Encode(const PictureArchiveJob& job, const std::string& nam
 }
 
 bool ConvertEntry(PictureStep step, const PictureArchiveJob& job, PacEntryReader& reader,
-                  const PictureSettings& settings, MlzWriter& writer, uint32_t index,
-                  const PacEntry& entry) {
+                  const PictureSettings& settings, MlzWriter& writer, uint32_t index, const PacEntry& entry) {
     using Kind = ConvertedEntry::Kind;
     const std::string name = entry.name;
     const auto read = reader.Read(entry);
@@ -62,10 +60,9 @@ bool ConvertEntry(PictureStep step, const PictureArchiveJob& job, PacEntryReader
     const ConvertedEntry c = ConvertPictureEntry(step, name, bytes, settings, reader);
     if (c.kind == Kind::Skip) return true;
     if (c.kind == Kind::Failed) job.progress.AddSkipped();
-    const bool added = c.kind == Kind::Copy
-                           ? writer.AddEntry(index, name.c_str(), bytes, kMlzMethodLzss)
-                           : writer.AddEntry(index, ReplaceExtension(name, ".rbp").c_str(),
-                                             Encode(job, name, c), kMlzMethodLzss);
+    const bool added = c.kind == Kind::Copy ? writer.AddEntry(index, name.c_str(), bytes, kMlzMethodLzss)
+                                            : writer.AddEntry(index, ReplaceExtension(name, ".rbp").c_str(),
+                                                              Encode(job, name, c), kMlzMethodLzss);
     if (!added) {
         job.progress.Note(name + ": " + writer.LastError());
         job.progress.AddWriteFailure();
@@ -101,8 +98,8 @@ bool ConvertPictureEntries(PictureStep step, const PictureArchiveJob& job, const
     return complete;
 }
 
-PictureArchiveResult ConvertPictureArchive(PictureStep step, const PictureArchiveJob& job,
-                                           const char* pacPath, const char* outputPath) {
+PictureArchiveResult ConvertPictureArchive(PictureStep step, const PictureArchiveJob& job, const char* pacPath,
+                                           const char* outputPath) {
     std::string error;
     const auto directory = PacOpen(job.files, pacPath, &error);
     if (!directory) {
@@ -111,9 +108,8 @@ PictureArchiveResult ConvertPictureArchive(PictureStep step, const PictureArchiv
         return PictureArchiveResult::Failed;
     }
     job.progress.AddTotal(static_cast<uint32_t>(directory->entries.size()));
-    return ConvertPictureEntries(step, job, pacPath, *directory, outputPath)
-               ? PictureArchiveResult::Written
-               : PictureArchiveResult::Failed;
+    return ConvertPictureEntries(step, job, pacPath, *directory, outputPath) ? PictureArchiveResult::Written
+                                                                             : PictureArchiveResult::Failed;
 }
 
 }  // namespace vn

@@ -17,7 +17,7 @@ namespace vn {
 // The job's counters and log as the picture steps use them. Names and
 // messages are Shift-JIS.
 class PictureProgress {
-  public:
+public:
     virtual ~PictureProgress() = default;
     virtual void AddTotal(uint32_t count) = 0;
     virtual void SetEntryName(const char* name) = 0;
@@ -46,7 +46,7 @@ bool ConvertPictureEntries(PictureStep step, const PictureArchiveJob& job, const
                            const PacDirectory& directory, const char* outputPath);
 
 // Opens pacPath, adds its entry count to the total and converts it.
-PictureArchiveResult ConvertPictureArchive(PictureStep step, const PictureArchiveJob& job,
-                                           const char* pacPath, const char* outputPath);
+PictureArchiveResult ConvertPictureArchive(PictureStep step, const PictureArchiveJob& job, const char* pacPath,
+                                           const char* outputPath);
 
 }  // namespace vn

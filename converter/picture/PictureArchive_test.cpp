@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 using Rgba = std::vector<int>;
 
 class CountingProgress : public PictureProgress {
-  public:
+public:
     void AddTotal(uint32_t count) override { total += count; }
     void SetEntryName(const char* name) override { names.push_back(name); }
     void AddDone() override { ++done; }
@@ -38,7 +38,7 @@ void PutText(Bytes& b, size_t at, const std::string& s) {
 }
 
 class PictureArchiveTest : public ::testing::Test {
-  protected:
+protected:
     // Packs the items (LZSS, as the game's archives are) and converts them.
     void Convert(PictureStep step, const std::vector<Item>& items, int percent, int quality = 0) {
         PacWriter pac(kPacMethodLzss);
@@ -46,8 +46,7 @@ class PictureArchiveTest : public ::testing::Test {
         ASSERT_TRUE(pac.WriteFile(fs, "game\\source.pac"));
         PictureArchiveJob job{fs, progress, percent, quality, standTable, visualTable};
         output = "out\\data\\pictures.mlz";
-        ASSERT_EQ(ConvertPictureArchive(step, job, "game\\source.pac", output.c_str()),
-                  PictureArchiveResult::Written);
+        ASSERT_EQ(ConvertPictureArchive(step, job, "game\\source.pac", output.c_str()), PictureArchiveResult::Written);
         EXPECT_EQ(progress.total, items.size());
         EXPECT_EQ(progress.done, items.size());
     }
@@ -94,8 +93,7 @@ TEST_F(PictureArchiveTest, BackgroundsAtHalfSize) {
         const int v[] = {100, 120, 0, 0};
         return Rgba{v[x], v[x], v[x]};
     });
-    Convert(PictureStep::Backgrounds,
-            {{"bg01.bmp", base}, {"bg01a.bmp", BmpFile(2, 2, 24, Solid({200, 40, 80}))}}, 50);
+    Convert(PictureStep::Backgrounds, {{"bg01.bmp", base}, {"bg01a.bmp", BmpFile(2, 2, 24, Solid({200, 40, 80}))}}, 50);
     const RbpPicture keyed = Picture("bg01.rbp");
     ASSERT_EQ(keyed.width, 2);
     ASSERT_EQ(keyed.height, 1);
@@ -146,8 +144,8 @@ TEST_F(PictureArchiveTest, VisualsBlendedOntoTheirBase) {
     const Bytes difference = BmpFile(2, 2, 24, [](int x, int y) {
         return x == 0 && y == 0 ? Rgba{200, 200, 200} : Rgba{0, 0, 0};
     });
-    Convert(PictureStep::Visuals,
-            {{"ev01.bmp", BmpFile(2, 2, 24, Solid({40, 80, 120}))}, {"ev01a.bmp", difference}}, 50);
+    Convert(PictureStep::Visuals, {{"ev01.bmp", BmpFile(2, 2, 24, Solid({40, 80, 120}))}, {"ev01a.bmp", difference}},
+            50);
     const RbpPicture p = Picture("ev01a.rbp");
     ASSERT_EQ(p.width, 1);
     // Means (200 + 3·40) / 4 = 80, (200 + 3·80) / 4 = 110, (200 + 3·120) / 4 = 140.
@@ -155,8 +153,7 @@ TEST_F(PictureArchiveTest, VisualsBlendedOntoTheirBase) {
 }
 
 TEST_F(PictureArchiveTest, FacesLeaveTheirMaskRecordsEmpty) {
-    Convert(PictureStep::Faces,
-            {{"fa_ar05.bmp", BmpFile(2, 1, 24, Solid({60, 60, 60}))}, {"fa_ar01_m.fil", {0, 200}}},
+    Convert(PictureStep::Faces, {{"fa_ar05.bmp", BmpFile(2, 1, 24, Solid({60, 60, 60}))}, {"fa_ar01_m.fil", {0, 200}}},
             100);
     const RbpPicture p = Picture("fa_ar05.rbp");
     EXPECT_EQ(Px(p, 0, 0)[3], 0);
@@ -214,8 +211,7 @@ TEST_F(PictureArchiveTest, SystemPicturesByName) {
 TEST_F(PictureArchiveTest, ABadBitmapBecomesAnEmptyEntryAndTheJobGoesOn) {
     Bytes lying = BmpFile(2, 2, 24, Solid({1, 2, 3}));
     PutU32(&lying[22], 5000);  // height far beyond the bytes
-    Convert(PictureStep::Thumbnails,
-            {{"bad.bmp", lying}, {"good.bmp", BmpFile(2, 2, 24, Solid({80, 80, 80}))}}, 100);
+    Convert(PictureStep::Thumbnails, {{"bad.bmp", lying}, {"good.bmp", BmpFile(2, 2, 24, Solid({80, 80, 80}))}}, 100);
     EXPECT_EQ(Entry("bad.rbp"), Bytes{});
     EXPECT_EQ(progress.skipped, 1u);
     ASSERT_EQ(progress.notes.size(), 1u);

@@ -44,23 +44,16 @@ TEST(PictureNames, KnowsTheSystemPictures) {
         const char* name;
         SystemPictureKind kind;
     } cases[] = {
-        {"Filter00.bmp", SystemPictureKind::Filter},
-        {"filter15.BMP", SystemPictureKind::Filter},
-        {"Filter16.bmp", SystemPictureKind::Other},
-        {"c01_arlen.bmp", SystemPictureKind::MascotPadded},
-        {"c12_varnek.bmp", SystemPictureKind::MascotPadded},
-        {"c04_dalia.bmp", SystemPictureKind::Mascot},
-        {"c11_kestra.bmp", SystemPictureKind::Mascot},
-        {"MessageWindow3.bmp", SystemPictureKind::MessageWindow},
-        {"SelectMenu.bmp", SystemPictureKind::MessageWindow},
-        {"Title.bmp", SystemPictureKind::Other},
+        {"Filter00.bmp", SystemPictureKind::Filter},          {"filter15.BMP", SystemPictureKind::Filter},
+        {"Filter16.bmp", SystemPictureKind::Other},           {"c01_arlen.bmp", SystemPictureKind::MascotPadded},
+        {"c12_varnek.bmp", SystemPictureKind::MascotPadded},  {"c04_dalia.bmp", SystemPictureKind::Mascot},
+        {"c11_kestra.bmp", SystemPictureKind::Mascot},        {"MessageWindow3.bmp", SystemPictureKind::MessageWindow},
+        {"SelectMenu.bmp", SystemPictureKind::MessageWindow}, {"Title.bmp", SystemPictureKind::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(SystemPictureKindOf(c.name), c.kind) << c.name;
 }
 
-std::vector<uint8_t> Records(size_t size, size_t count) {
-    return std::vector<uint8_t>(size * count);
-}
+std::vector<uint8_t> Records(size_t size, size_t count) { return std::vector<uint8_t>(size * count); }
 
 void PutText(std::vector<uint8_t>& b, size_t at, const std::string& s) {
     std::copy(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at));

@@ -19,25 +19,19 @@ std::optional<Record> FindFirst(std::span<const uint8_t> table, size_t size, Mat
 
 }  // namespace
 
-std::optional<VisualRecord> FindVisualByDifference(std::span<const uint8_t> table,
-                                                   const std::string& name) {
-    return FindFirst<VisualRecord>(table, kVisualRecordSize, [&](const VisualRecord& r) {
-        return NameEquals(r.differenceName, name.c_str());
-    });
+std::optional<VisualRecord> FindVisualByDifference(std::span<const uint8_t> table, const std::string& name) {
+    return FindFirst<VisualRecord>(table, kVisualRecordSize,
+                                   [&](const VisualRecord& r) { return NameEquals(r.differenceName, name.c_str()); });
 }
 
-std::optional<StandRecord> FindStandByVariant(std::span<const uint8_t> table,
-                                              const std::string& name) {
-    return FindFirst<StandRecord>(table, kStandRecordSize, [&](const StandRecord& r) {
-        return NameEquals(r.variantName, name.c_str());
-    });
+std::optional<StandRecord> FindStandByVariant(std::span<const uint8_t> table, const std::string& name) {
+    return FindFirst<StandRecord>(table, kStandRecordSize,
+                                  [&](const StandRecord& r) { return NameEquals(r.variantName, name.c_str()); });
 }
 
-std::optional<StandRecord> FindStandByBaseBitmap(std::span<const uint8_t> table,
-                                                 const std::string& name) {
+std::optional<StandRecord> FindStandByBaseBitmap(std::span<const uint8_t> table, const std::string& name) {
     return FindFirst<StandRecord>(table, kStandRecordSize, [&](const StandRecord& r) {
-        return r.standName[0] != '\0' &&
-               NameEquals(ReplaceExtension(r.standName, ".bmp").c_str(), name.c_str());
+        return r.standName[0] != '\0' && NameEquals(ReplaceExtension(r.standName, ".bmp").c_str(), name.c_str());
     });
 }
 

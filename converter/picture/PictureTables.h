@@ -23,15 +23,12 @@ constexpr size_t kVisualRecordSize = 228;
 constexpr size_t kStandDescriptorSize = 68;
 
 // The first visual record whose difference name equals name.
-std::optional<VisualRecord> FindVisualByDifference(std::span<const uint8_t> table,
-                                                   const std::string& name);
+std::optional<VisualRecord> FindVisualByDifference(std::span<const uint8_t> table, const std::string& name);
 // The first standing picture record whose variant name equals name.
-std::optional<StandRecord> FindStandByVariant(std::span<const uint8_t> table,
-                                              const std::string& name);
+std::optional<StandRecord> FindStandByVariant(std::span<const uint8_t> table, const std::string& name);
 // The first record whose descriptor name, with the extension ".bmp", equals
 // name.
-std::optional<StandRecord> FindStandByBaseBitmap(std::span<const uint8_t> table,
-                                                 const std::string& name);
+std::optional<StandRecord> FindStandByBaseBitmap(std::span<const uint8_t> table, const std::string& name);
 
 // A descriptor entry; nullopt when it is too short to hold its fields.
 std::optional<StandDescriptor> ReadStandDescriptor(std::span<const uint8_t> bytes);

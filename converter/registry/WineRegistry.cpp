@@ -107,8 +107,7 @@ std::optional<std::string> StringValue(std::string_view line, std::string_view v
 
 }  // namespace
 
-std::optional<std::string> FindRegistryString(std::string_view text, std::string_view key,
-                                              std::string_view value) {
+std::optional<std::string> FindRegistryString(std::string_view text, std::string_view key, std::string_view value) {
     bool inKey = false;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -133,8 +132,7 @@ std::string CutAtLastBackslash(const std::string& path) {
     return last == std::string::npos ? path : path.substr(0, last);
 }
 
-std::optional<std::string> MapIntoPrefix(FileSystem& files, const std::string& prefix,
-                                         const std::string& windowsPath) {
+std::optional<std::string> MapIntoPrefix(FileSystem& files, const std::string& prefix, const std::string& windowsPath) {
     if (windowsPath.size() < 2 || windowsPath[1] != ':') return std::nullopt;
     const char drive = Lower(windowsPath[0]);
     if (drive < 'a' || drive > 'z') return std::nullopt;

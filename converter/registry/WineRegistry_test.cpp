@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/HostFileSystem.h"
 #include "formats/io/MemoryFileSystem.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

@@ -25,9 +25,8 @@ nlohmann::json DumpKeys(const KeyMap& keyMap) {
 nlohmann::json DumpSettings(const Settings& settings, const Platform& platform) {
     nlohmann::json out = nlohmann::json::object();
     settings.ForEachInt([&](const char* key, int value) { out[platform.ToUtf8(key)] = value; });
-    settings.ForEachText([&](const char* key, const std::string& value) {
-        out[platform.ToUtf8(key)] = platform.ToUtf8(value);
-    });
+    settings.ForEachText(
+        [&](const char* key, const std::string& value) { out[platform.ToUtf8(key)] = platform.ToUtf8(value); });
     return out;
 }
 
@@ -38,8 +37,8 @@ GameSystem::GameSystem(Platform& p)
       graphics(p, screen, tick),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
-      modes{{ModeTitle, "title", {}},         {ModeEyeCatch, "eyeCatch", {}}, {ModeGallery, "gallery", {}},
-            {ModeReplay, "replay", {}},       {ModeSoundRoom, "soundRoom", {}}, {ModeBacklog, "backlog", {}},
+      modes{{ModeTitle, "title", {}},   {ModeEyeCatch, "eyeCatch", {}},   {ModeGallery, "gallery", {}},
+            {ModeReplay, "replay", {}}, {ModeSoundRoom, "soundRoom", {}}, {ModeBacklog, "backlog", {}},
             {ModeScript, "script", {}}} {}
 
 nlohmann::json GameSystem::DumpState() {
@@ -56,12 +55,9 @@ nlohmann::json GameSystem::DumpState() {
         {"graphics", graphics.Dump()},
         {"platform", platform.DumpState()},
     };
-    nlohmann::json state = {{"frame", frame},
-                            {"tick", tick.Tick()},
-                            {"gameMode", gameMode},
-                            {"gameModeName", mode != nullptr ? mode->name : ""},
-                            {"titleStep", titleStep},
-                            {"fatalFlags", fatalFlags}};
+    nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},
+                            {"gameMode", gameMode},   {"gameModeName", mode != nullptr ? mode->name : ""},
+                            {"titleStep", titleStep}, {"fatalFlags", fatalFlags}};
     for (const auto& [name, part] : parts) state[name] = part;
     return state;
 }

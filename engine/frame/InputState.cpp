@@ -6,9 +6,9 @@ namespace vn {
 namespace {
 
 constexpr int32_t InputState::*kCounts[kLogicalKeyCount] = {
-    &InputState::countUp, &InputState::countDown, &InputState::countLeft, &InputState::countRight,
-    &InputState::countA, &InputState::countB, &InputState::countC, &InputState::countD,
-    &InputState::countE, &InputState::countStart,
+    &InputState::countUp, &InputState::countDown,  &InputState::countLeft, &InputState::countRight,
+    &InputState::countA,  &InputState::countB,     &InputState::countC,    &InputState::countD,
+    &InputState::countE,  &InputState::countStart,
 };
 
 struct Field {
@@ -17,17 +17,28 @@ struct Field {
 };
 
 constexpr Field kDumpFields[] = {
-    {"countUp", &InputState::countUp}, {"countDown", &InputState::countDown},
-    {"countLeft", &InputState::countLeft}, {"countRight", &InputState::countRight},
-    {"countStart", &InputState::countStart}, {"countC", &InputState::countC},
-    {"countA", &InputState::countA}, {"countB", &InputState::countB},
-    {"countD", &InputState::countD}, {"countE", &InputState::countE},
-    {"latchUp", &InputState::latchUp}, {"latchDown", &InputState::latchDown},
-    {"latchLeft", &InputState::latchLeft}, {"latchRight", &InputState::latchRight},
-    {"latchStart", &InputState::latchStart}, {"penX", &InputState::penX},
-    {"penY", &InputState::penY}, {"tapped", &InputState::tapped},
-    {"penDownEvent", &InputState::penDownEvent}, {"penHeld", &InputState::penHeld},
-    {"released", &InputState::released}, {"penUpEvent", &InputState::penUpEvent},
+    {"countUp", &InputState::countUp},
+    {"countDown", &InputState::countDown},
+    {"countLeft", &InputState::countLeft},
+    {"countRight", &InputState::countRight},
+    {"countStart", &InputState::countStart},
+    {"countC", &InputState::countC},
+    {"countA", &InputState::countA},
+    {"countB", &InputState::countB},
+    {"countD", &InputState::countD},
+    {"countE", &InputState::countE},
+    {"latchUp", &InputState::latchUp},
+    {"latchDown", &InputState::latchDown},
+    {"latchLeft", &InputState::latchLeft},
+    {"latchRight", &InputState::latchRight},
+    {"latchStart", &InputState::latchStart},
+    {"penX", &InputState::penX},
+    {"penY", &InputState::penY},
+    {"tapped", &InputState::tapped},
+    {"penDownEvent", &InputState::penDownEvent},
+    {"penHeld", &InputState::penHeld},
+    {"released", &InputState::released},
+    {"penUpEvent", &InputState::penUpEvent},
 };
 
 }  // namespace

@@ -8,8 +8,19 @@
 namespace vn {
 
 // The ten logical keys, in the order of the key map.
-enum LogicalKey { KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_START,
-                  kLogicalKeyCount };
+enum LogicalKey {
+    KEY_UP,
+    KEY_DOWN,
+    KEY_LEFT,
+    KEY_RIGHT,
+    KEY_A,
+    KEY_B,
+    KEY_C,
+    KEY_D,
+    KEY_E,
+    KEY_START,
+    kLogicalKeyCount
+};
 
 struct InputState {
     // Key-down messages (auto-repeats included) since the key was released
@@ -21,7 +32,7 @@ struct InputState {
     int32_t tapped = 0;        // the pen went down since the previous frame
     int32_t penDownEvent = 0;  // set by pen-down, moved into tapped by the latch
     int32_t penHeld = 0;
-    int32_t released = 0;      // the pen came up since the previous frame
+    int32_t released = 0;  // the pen came up since the previous frame
     int32_t penUpEvent = 0;
 
     int32_t& Count(LogicalKey key);

@@ -9,8 +9,8 @@ namespace {
 
 bool IsDirection(int key) { return key <= KEY_RIGHT; }
 
-int32_t InputState::*const kLatch[4] = {&InputState::latchUp, &InputState::latchDown,
-                                        &InputState::latchLeft, &InputState::latchRight};
+int32_t InputState::*const kLatch[4] = {&InputState::latchUp, &InputState::latchDown, &InputState::latchLeft,
+                                        &InputState::latchRight};
 
 // Names a KEY_CONFIG value may use for a logical key's default code.
 struct DefaultName {
@@ -18,8 +18,8 @@ struct DefaultName {
     LogicalKey key;
 };
 constexpr DefaultName kDefaultNames[] = {
-    {"UP", KEY_UP}, {"DOWN", KEY_DOWN}, {"LEFT", KEY_LEFT}, {"RIGHT", KEY_RIGHT},
-    {"START", KEY_START}, {"KEY_A", KEY_A}, {"KEY_B", KEY_B}, {"KEY_C", KEY_C},
+    {"UP", KEY_UP},       {"DOWN", KEY_DOWN}, {"LEFT", KEY_LEFT}, {"RIGHT", KEY_RIGHT},
+    {"START", KEY_START}, {"KEY_A", KEY_A},   {"KEY_B", KEY_B},   {"KEY_C", KEY_C},
 };
 
 constexpr const char* kConfigNames[kLogicalKeyCount] = {
@@ -56,7 +56,7 @@ void KeyMap::CountDirection(LogicalKey key, int mode, InputState& in) {
             if (others == 0) ++count;
             break;
         }
-        case 2:  // horizontal first
+        case 2:    // horizontal first
         case 3: {  // vertical first
             const bool always = (mode == 2) == horizontal;
             if (always) {

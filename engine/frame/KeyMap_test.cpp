@@ -12,9 +12,7 @@ constexpr uint16_t U = 0x26, D = 0x28, L = 0x25, R = 0x27, Z = 0x5A, X = 0x58, C
 struct Presses {
     KeyMap keys{Sigmarion3Profile().defaultKeys};
     InputState in;
-    void Press(uint16_t code, int mode, bool doublePress = false) {
-        keys.OnKey(code, true, mode, doublePress, in);
-    }
+    void Press(uint16_t code, int mode, bool doublePress = false) { keys.OnKey(code, true, mode, doublePress, in); }
 };
 
 TEST(KeyMap, CursorModes) {
@@ -23,18 +21,13 @@ TEST(KeyMap, CursorModes) {
         std::vector<uint16_t> presses;
         int up, down, left, right;
     } cases[] = {
-        {0, {R, D, D}, 0, 2, 0, 1},
-        {1, {R, D}, 0, 0, 0, 1},         // another direction already counts
-        {1, {D, D}, 0, 2, 0, 0},
-        {2, {U, U}, 1, 0, 0, 0},          // the first vertical press is swallowed
-        {2, {U, R, U}, 0, 0, 0, 1},       // a horizontal press clears the vertical latches
-        {2, {U, U, R, U, U}, 2, 0, 0, 1},
-        {3, {L, L, U}, 1, 0, 1, 0},
-        {3, {L, U, L}, 1, 0, 0, 0},
-        {4, {R, D}, 0, 0, 0, 0},          // a new direction's first press is swallowed
-        {4, {R, D, D}, 0, 1, 0, 0},
-        {4, {R, R, R}, 0, 0, 0, 2},
-        {7, {U, D, L, R}, 0, 0, 0, 0},    // unknown modes count no directions
+        {0, {R, D, D}, 0, 2, 0, 1},       {1, {R, D}, 0, 0, 0, 1},  // another direction already counts
+        {1, {D, D}, 0, 2, 0, 0},          {2, {U, U}, 1, 0, 0, 0},  // the first vertical press is swallowed
+        {2, {U, R, U}, 0, 0, 0, 1},                                 // a horizontal press clears the vertical latches
+        {2, {U, U, R, U, U}, 2, 0, 0, 1}, {3, {L, L, U}, 1, 0, 1, 0},
+        {3, {L, U, L}, 1, 0, 0, 0},       {4, {R, D}, 0, 0, 0, 0},  // a new direction's first press is swallowed
+        {4, {R, D, D}, 0, 1, 0, 0},       {4, {R, R, R}, 0, 0, 0, 2},
+        {7, {U, D, L, R}, 0, 0, 0, 0},  // unknown modes count no directions
     };
     for (const auto& c : cases) {
         Presses p;
@@ -87,7 +80,7 @@ TEST(KeyMap, KeyUpBeforeAnyKeyDown) {
     p.in.countB = 3;
     p.in.latchUp = 1;
     p.keys.OnKey(Z, false, 0, false, p.in);
-    EXPECT_EQ(p.in.countB, 0);  // every count cleared ...
+    EXPECT_EQ(p.in.countB, 0);   // every count cleared ...
     EXPECT_EQ(p.in.latchUp, 1);  // ... the latches kept ...
     EXPECT_EQ(p.in.countA, 1);   // ... and counted as a press, but not seen
     EXPECT_EQ(p.keys.keyDownsSeen, 0u);
@@ -100,9 +93,9 @@ TEST(KeyMap, ConfigureValues) {
         LogicalKey key;
         uint16_t code;
     } cases[] = {
-        {"KEY_A", "0d", KEY_A, 13},       {"KEY_A", "LEFT", KEY_A, L},   {"KEY_A", "ABC", KEY_A, Z},
-        {"KEY_B", "G1", KEY_B, 1},        {"key_c", "start", KEY_C, 0},  {"KEY_D", "KEY_C", KEY_D, C},
-        {"KEY_UP", "", KEY_UP, U},        {"KEY_UP", "A", KEY_UP, U},    {"KEY_E", "ff", KEY_E, 0xFF},
+        {"KEY_A", "0d", KEY_A, 13},          {"KEY_A", "LEFT", KEY_A, L},  {"KEY_A", "ABC", KEY_A, Z},
+        {"KEY_B", "G1", KEY_B, 1},           {"key_c", "start", KEY_C, 0}, {"KEY_D", "KEY_C", KEY_D, C},
+        {"KEY_UP", "", KEY_UP, U},           {"KEY_UP", "A", KEY_UP, U},   {"KEY_E", "ff", KEY_E, 0xFF},
         {"KEY_START", "Down", KEY_START, D},
     };
     for (const auto& c : cases) {

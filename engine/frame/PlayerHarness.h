@@ -12,8 +12,8 @@ class PlayerHarness : public FrameObserver {
 public:
     PlayerHarness(GameSystem& game, const PlayerOptions& options) : game_(game), options_(options) {}
 
-    void Attach();   // after the game's initialisation
-    bool AtExit();   // the exit dump; false when a file could not be written
+    void Attach();  // after the game's initialisation
+    bool AtExit();  // the exit dump; false when a file could not be written
     bool Failed() const { return failed_; }
 
     // The pattern: colour bars, a one-pixel white frame and a diagonal.
@@ -22,7 +22,6 @@ public:
     void AfterFrame(GameSystem& game) override;
 
 private:
-
     GameSystem& game_;
     const PlayerOptions& options_;
     bool failed_ = false;

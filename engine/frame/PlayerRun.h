@@ -47,9 +47,9 @@ inline nlohmann::json At(const nlohmann::json& dump, const std::string& path) {
 class TempFolder {
 public:
     TempFolder() {
-        path = std::filesystem::temp_directory_path() /
-               ("vn_player_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path =
+            std::filesystem::temp_directory_path() / ("vn_player_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

@@ -68,10 +68,10 @@ TEST_F(PlayerWindow, TheWindowShowsTheFrameAsTheHeadlessShot) {
 
 TEST_F(PlayerWindow, SecondStartRaisesTheFirstAndExitsZero) {
     // The first runs about five seconds of frames; the second starts meanwhile.
-    const std::string first = std::string(kSigmarion3) + " --root " + t.path.string() + " --frames 300 --dump-state " +
-                              (t / "first.json");
-    const std::string second = std::string(kSigmarion3) + " --root " + t.path.string() + " --frames 300 --dump-state " +
-                               (t / "second.json");
+    const std::string first =
+        std::string(kSigmarion3) + " --root " + t.path.string() + " --frames 300 --dump-state " + (t / "first.json");
+    const std::string second =
+        std::string(kSigmarion3) + " --root " + t.path.string() + " --frames 300 --dump-state " + (t / "second.json");
     ASSERT_EQ(UnderXvfb(first + " &\nsleep 1.5\n" + second + "\necho $? > " + (t / "rc.txt") + "\nwait\n"), 0)
         << ReadText(t / "err.txt");
     EXPECT_EQ(ReadText(t / "rc.txt"), "0\n");

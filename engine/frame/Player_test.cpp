@@ -11,11 +11,36 @@ constexpr const char* kSigmarion3 = VN_PLAYER_SIGMARION3;
 constexpr const char* kPocketPc = VN_PLAYER_POCKETPC;
 
 constexpr const char* kWrittenBack[] = {
-    "PCM", "VOICE_PLAY", "SE_PLAY", "MASTER_VOL", "MUSIC_VOL", "VOICE_VOL", "SE_VOL", "MOV_VOL",
-    "EFFECT_USE", "READ_SKIP", "LOCK_SKIP", "MESSAGE_AUTO", "MESSAGE_AUTO_BASE", "MESSAGE_AUTO_ONE",
-    "VOICE_CUT_MODE", "VGA_QUALITY", "MESSAGE_FONT_NAME", "VOICE_AUTOLOCK", "TRANS_MODE", "MESSAGE_SPEED",
-    "MESSAGE_SADOW", "MASCOT_CHAR_MODE", "MES_COLOR_USE", "MES_LOG_COUNT", "MES_LOG_START", "KEY_CEN_CTRL",
-    "KET_CUR_MODE", "KET_DOUBLE_CLICK", "DISP_FREE_MODE", "MANA_VOICE_CUT",
+    "PCM",
+    "VOICE_PLAY",
+    "SE_PLAY",
+    "MASTER_VOL",
+    "MUSIC_VOL",
+    "VOICE_VOL",
+    "SE_VOL",
+    "MOV_VOL",
+    "EFFECT_USE",
+    "READ_SKIP",
+    "LOCK_SKIP",
+    "MESSAGE_AUTO",
+    "MESSAGE_AUTO_BASE",
+    "MESSAGE_AUTO_ONE",
+    "VOICE_CUT_MODE",
+    "VGA_QUALITY",
+    "MESSAGE_FONT_NAME",
+    "VOICE_AUTOLOCK",
+    "TRANS_MODE",
+    "MESSAGE_SPEED",
+    "MESSAGE_SADOW",
+    "MASCOT_CHAR_MODE",
+    "MES_COLOR_USE",
+    "MES_LOG_COUNT",
+    "MES_LOG_START",
+    "KEY_CEN_CTRL",
+    "KET_CUR_MODE",
+    "KET_DOUBLE_CLICK",
+    "DISP_FREE_MODE",
+    "MANA_VOICE_CUT",
 };
 
 TEST(Player, EmptyRootGetsSaveFolderConfigurationAndDump) {
@@ -23,7 +48,7 @@ TEST(Player, EmptyRootGetsSaveFolderConfigurationAndDump) {
     const std::string root = t / "root";
     std::filesystem::create_directories(root);
     ASSERT_EQ(RunCommand(std::string(kSigmarion3) + " --headless --root " + root + " --frames 30 --dump-state " +
-                  (t / "state.json")),
+                         (t / "state.json")),
               0);
     EXPECT_TRUE(std::filesystem::is_directory(t.path / "root" / "data" / "save"));
     const std::string cfg = ReadText(t.path / "root" / "varnek.cfg");
@@ -35,7 +60,8 @@ TEST(Player, EmptyRootGetsSaveFolderConfigurationAndDump) {
     for (const char* key : kWrittenBack) {
         const size_t at = cfg.find(std::string("\r\n") + key + "=");
         ASSERT_NE(at, std::string::npos) << key;
-        const std::string value = cfg.substr(at + 3 + std::strlen(key), cfg.find('\r', at + 2) - at - 3 - std::strlen(key));
+        const std::string value =
+            cfg.substr(at + 3 + std::strlen(key), cfg.find('\r', at + 2) - at - 3 - std::strlen(key));
         const auto dumped = At(dump, std::string("/settings/") + key);
         if (std::string(key) == "MESSAGE_FONT_NAME") {
             EXPECT_EQ(dumped, value);
@@ -43,9 +69,9 @@ TEST(Player, EmptyRootGetsSaveFolderConfigurationAndDump) {
             EXPECT_EQ(dumped, std::stol(value)) << key;
         }
     }
-    for (const char* path : {"/input/countUp", "/input/countE", "/input/latchStart", "/input/penX", "/input/penHeld",
-                             "/settings/DEVICE_VOL", "/settings/arlen", "/keys/KEY_START", "/graphics/level",
-                             "/platform/driver"}) {
+    for (const char* path :
+         {"/input/countUp", "/input/countE", "/input/latchStart", "/input/penX", "/input/penHeld",
+          "/settings/DEVICE_VOL", "/settings/arlen", "/keys/KEY_START", "/graphics/level", "/platform/driver"}) {
         EXPECT_FALSE(At(dump, path).is_null()) << path;
     }
 }
@@ -54,8 +80,8 @@ TEST(Player, ReadsTheConfigurationItFindsAndKeepsTheUsersLines) {
     TempFolder t;
     std::ofstream(t / "varnek.cfg", std::ios::binary) << "; mine\r\n[MUSIC_CONFIG]\nPCM=2\n[SYSTEM_CONFIG]\r\n"
                                                          "KET_CUR_MODE=3\r\n";
-    ASSERT_EQ(RunCommand(std::string(kPocketPc) + " --headless --root " + t.path.string() + " --frames 2 --dump-state " +
-                  (t / "s.json")),
+    ASSERT_EQ(RunCommand(std::string(kPocketPc) + " --headless --root " + t.path.string() +
+                         " --frames 2 --dump-state " + (t / "s.json")),
               0);
     const auto dump = ReadDump(t / "s.json");
     EXPECT_EQ(At(dump, "/settings/PCM"), 2);
@@ -70,8 +96,8 @@ TEST(Player, EventsReachTheInput) {
     TempFolder t;
     std::ofstream(t / "events.txt") << "3 key Z\n3 tap 599 20\n6 key_down LEFT\n";
     ASSERT_EQ(RunCommand(std::string(kPocketPc) + " --headless --root " + t.path.string() + " --events " +
-                  (t / "events.txt") + " --frames 8 --dump-at 4:" + (t / "a.json") + " --dump-at 5:" +
-                  (t / "b.json") + " --dump-at 7:" + (t / "c.json")),
+                         (t / "events.txt") + " --frames 8 --dump-at 4:" + (t / "a.json") +
+                         " --dump-at 5:" + (t / "b.json") + " --dump-at 7:" + (t / "c.json")),
               0);
     const auto a = ReadDump(t / "a.json"), b = ReadDump(t / "b.json"), c = ReadDump(t / "c.json");
     EXPECT_EQ(At(a, "/input/tapped"), 1);
@@ -93,8 +119,8 @@ TEST(Player, SameEventsGiveIdenticalDumpsAndShots) {
         const std::string n = std::to_string(i);
         std::filesystem::create_directories(t.path / n);
         ASSERT_EQ(RunCommand(std::string(kSigmarion3) + " --headless --test-pattern --root " + (t / n) + " --events " +
-                      (t / "events.txt") + " --frames 12 --shot 1:" + (t / n) + "/1.png --shot 6:" + (t / n) +
-                      "/6.png --dump-at 6:" + (t / n) + "/6.json --dump-state " + (t / n) + "/end.json"),
+                             (t / "events.txt") + " --frames 12 --shot 1:" + (t / n) + "/1.png --shot 6:" + (t / n) +
+                             "/6.png --dump-at 6:" + (t / n) + "/6.json --dump-state " + (t / n) + "/end.json"),
                   0);
         for (const char* f : {"/1.png", "/6.png", "/6.json", "/end.json"}) outputs[i] += ReadText(t / n + f);
     }
@@ -106,7 +132,7 @@ TEST(Player, ShotShowsThePatternAsTheUserSeesIt) {
     TempFolder t;
     for (const char* player : {kSigmarion3, kPocketPc}) {
         ASSERT_EQ(RunCommand(std::string(player) + " --headless --test-pattern --root " + t.path.string() +
-                      " --frames 1 --shot 1:" + (t / "p.png")),
+                             " --frames 1 --shot 1:" + (t / "p.png")),
                   0);
         const auto image = ReadPngFile(t / "p.png");
         ASSERT_TRUE(image);
@@ -197,7 +223,7 @@ TEST(Player, CommandLineErrors) {
 TEST(Player, WithoutADisplayTheWindowBuildSaysSo) {
     TempFolder t;
     EXPECT_EQ(RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(kPocketPc) + " --root " +
-                  t.path.string() + " --frames 1 2>" + (t / "err.txt")),
+                         t.path.string() + " --frames 1 2>" + (t / "err.txt")),
               1);
     const std::string err = ReadText(t / "err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);

@@ -38,7 +38,8 @@ void SystemText::Draw(uint8_t* canvas, const char* text, int x, int y, uint32_t 
         uint8_t* frameBuffer = canvas == nullptr ? platform_.BeginDraw() : nullptr;
         for (int j = 0; j < size; ++j) {
             for (int i = 0; i < cellWidth; ++i) {
-                if (cell_[(static_cast<size_t>(j) * kCell + i) * 3] != 0) Plot(canvas, frameBuffer, x + i, y + j, colour);
+                if (cell_[(static_cast<size_t>(j) * kCell + i) * 3] != 0)
+                    Plot(canvas, frameBuffer, x + i, y + j, colour);
             }
         }
         if (canvas == nullptr) platform_.EndDraw();

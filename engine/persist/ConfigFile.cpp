@@ -133,8 +133,8 @@ int ConfigFile::GetInt(const char* section, const char* key, int fallback, const
     return ParseInt(*value);
 }
 
-size_t ConfigFile::GetText(const char* section, const char* key, const char* fallback,
-                           std::string& out, size_t limit, const char* path) {
+size_t ConfigFile::GetText(const char* section, const char* key, const char* fallback, std::string& out, size_t limit,
+                           const char* path) {
     const std::optional<std::string> value = FindValue(section, key, path);
     std::string text;
     if (value) {

@@ -25,8 +25,8 @@ public:
     int GetInt(const char* section, const char* key, int fallback, const char* path);
     // The value into out (quotes removed); the fallback when the key is
     // missing, its value empty or longer than limit bytes. Returns out's length.
-    size_t GetText(const char* section, const char* key, const char* fallback, std::string& out,
-                   size_t limit, const char* path);
+    size_t GetText(const char* section, const char* key, const char* fallback, std::string& out, size_t limit,
+                   const char* path);
     void SetText(const char* section, const char* key, const char* value, const char* path);
     // Writes the cached lines (CR LF after each) through a new file that then
     // replaces the old one, and forgets the cache. False when nothing could be

@@ -14,8 +14,17 @@ TEST(ConfigFileParseInt, Rules) {
         const char* text;
         int value;
     } cases[] = {
-        {"0x00FF00", 0x00FF00}, {"0XfF", 255}, {"0x1G", 16}, {"-5", -5}, {"1a", 10},
-        {"2 ", 20}, {" 2", 2}, {"+7", 7}, {"5-", -5}, {"12", 12}, {"0", 0},
+        {"0x00FF00", 0x00FF00},
+        {"0XfF", 255},
+        {"0x1G", 16},
+        {"-5", -5},
+        {"1a", 10},
+        {"2 ", 20},
+        {" 2", 2},
+        {"+7", 7},
+        {"5-", -5},
+        {"12", 12},
+        {"0", 0},
         {"99999999999", static_cast<int>(99999999999ull & 0xFFFFFFFFu)},
     };
     for (const auto& c : cases) EXPECT_EQ(ConfigFile::ParseInt(c.text), c.value) << c.text;
@@ -38,11 +47,11 @@ protected:
 
 TEST_F(ConfigFileTest, LookupRules) {
     files.SetText(kPath,
-                  "PCM=7\r\n"                       // before any header: no section
+                  "PCM=7\r\n"  // before any header: no section
                   "[ MUSIC_CONFIG ]\r\n"
                   "; comment line\r\n"
-                  "pcm =2 \r\n"                     // trailing space is a decimal place
-                  "PCM=3\r\n"                       // the first match wins
+                  "pcm =2 \r\n"  // trailing space is a decimal place
+                  "PCM=3\r\n"    // the first match wins
                   "EMPTY=\r\n"
                   "\"MY KEY\"=4\r\n"
                   "[OTHER]\n"

@@ -71,18 +71,51 @@ static_assert(std::size(kRows) == static_cast<size_t>(Setting::Count));
 // The order of the shut-down write; kFontNameSlot marks the font name.
 constexpr int kFontNameSlot = -1;
 constexpr int kWriteOrder[] = {
-    int(S::PCM), int(S::VOICE_PLAY), int(S::SE_PLAY), int(S::MASTER_VOL), int(S::MUSIC_VOL),
-    int(S::VOICE_VOL), int(S::SE_VOL), int(S::MOV_VOL), int(S::EFFECT_USE), int(S::READ_SKIP),
-    int(S::LOCK_SKIP), int(S::MESSAGE_AUTO), int(S::MESSAGE_AUTO_BASE), int(S::MESSAGE_AUTO_ONE),
-    int(S::VOICE_CUT_MODE), int(S::VGA_QUALITY), kFontNameSlot, int(S::VOICE_AUTOLOCK),
-    int(S::TRANS_MODE), int(S::MESSAGE_SPEED), int(S::MESSAGE_SADOW), int(S::MASCOT_CHAR_MODE),
-    int(S::MES_COLOR_USE), int(S::MES_LOG_COUNT), int(S::MES_LOG_START), int(S::KEY_CEN_CTRL),
-    int(S::KET_CUR_MODE), int(S::KET_DOUBLE_CLICK), int(S::DISP_FREE_MODE), int(S::MANA_VOICE_CUT),
+    int(S::PCM),
+    int(S::VOICE_PLAY),
+    int(S::SE_PLAY),
+    int(S::MASTER_VOL),
+    int(S::MUSIC_VOL),
+    int(S::VOICE_VOL),
+    int(S::SE_VOL),
+    int(S::MOV_VOL),
+    int(S::EFFECT_USE),
+    int(S::READ_SKIP),
+    int(S::LOCK_SKIP),
+    int(S::MESSAGE_AUTO),
+    int(S::MESSAGE_AUTO_BASE),
+    int(S::MESSAGE_AUTO_ONE),
+    int(S::VOICE_CUT_MODE),
+    int(S::VGA_QUALITY),
+    kFontNameSlot,
+    int(S::VOICE_AUTOLOCK),
+    int(S::TRANS_MODE),
+    int(S::MESSAGE_SPEED),
+    int(S::MESSAGE_SADOW),
+    int(S::MASCOT_CHAR_MODE),
+    int(S::MES_COLOR_USE),
+    int(S::MES_LOG_COUNT),
+    int(S::MES_LOG_START),
+    int(S::KEY_CEN_CTRL),
+    int(S::KET_CUR_MODE),
+    int(S::KET_DOUBLE_CLICK),
+    int(S::DISP_FREE_MODE),
+    int(S::MANA_VOICE_CUT),
 };
 
 constexpr const char* kColorKeys[Settings::kColorCount] = {
-    "arlen", "brisa", "corvin", "dalia", "elsin", "fenna", "galea", "halvie", "isola", "jorun",
-    "kestra", "Varnek",
+    "arlen",
+    "brisa",
+    "corvin",
+    "dalia",
+    "elsin",
+    "fenna",
+    "galea",
+    "halvie",
+    "isola",
+    "jorun",
+    "kestra",
+    "Varnek",
     "\x8e\xe5\x90\x6c\x8c\xf6",  // 主人公
     "\x83\x54\x83\x75",          // サブ
     "\x95\xa1\x8d\x87",          // 複合
@@ -91,8 +124,7 @@ constexpr const char* kColorKeys[Settings::kColorCount] = {
 constexpr int kColorDefault = 0xFFFFFF;
 
 constexpr const char* kKeyConfigNames[Settings::kKeyCount] = {
-    "KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT", "KEY_START",
-    "KEY_A", "KEY_B", "KEY_C", "KEY_D", "KEY_E",
+    "KEY_UP", "KEY_DOWN", "KEY_LEFT", "KEY_RIGHT", "KEY_START", "KEY_A", "KEY_B", "KEY_C", "KEY_D", "KEY_E",
 };
 
 constexpr const char* kFontNameKey = "MESSAGE_FONT_NAME";

@@ -30,7 +30,9 @@ TEST(Settings, DefaultsWithoutFile) {
     const Settings defaults;
     f.settings.ForEachInt([&](const char* key, int value) {
         int expected = -12345;
-        defaults.ForEachInt([&](const char* k, int v) { if (std::string(k) == key) expected = v; });
+        defaults.ForEachInt([&](const char* k, int v) {
+            if (std::string(k) == key) expected = v;
+        });
         EXPECT_EQ(value, expected) << key;
     });
     EXPECT_EQ(f.settings.Get(Setting::DEVICE_VOL), 65535);
@@ -49,8 +51,8 @@ TEST(Settings, OnlyPcmTurnsMusicOnAndGainsTheRest) {
     EXPECT_NE(out.find("\r\nPCM=2\r\n"), std::string::npos);
     // Keys new to a section are inserted after its header: last written first.
     EXPECT_EQ(out.rfind("[MUSIC_CONFIG]\r\nMUSIC_VOL=100\r\nMASTER_VOL=100\r\nPCM=2\r\n", 0), 0u);
-    for (const char* key : {"VOICE_PLAY=1", "SE_PLAY=1", "MOV_VOL=100", "MESSAGE_FONT_NAME=",
-                            "KEY_CEN_CTRL=1", "MANA_VOICE_CUT=0", "[SYSTEM_CONFIG]", "[MOV_CONFIG]"}) {
+    for (const char* key : {"VOICE_PLAY=1", "SE_PLAY=1", "MOV_VOL=100", "MESSAGE_FONT_NAME=", "KEY_CEN_CTRL=1",
+                            "MANA_VOICE_CUT=0", "[SYSTEM_CONFIG]", "[MOV_CONFIG]"}) {
         EXPECT_NE(out.find(std::string("\r\n") + key + "\r\n"), std::string::npos) << key;
     }
     EXPECT_EQ(out.find("MEM_STREAM"), std::string::npos);  // not written back
@@ -59,10 +61,11 @@ TEST(Settings, OnlyPcmTurnsMusicOnAndGainsTheRest) {
 
 TEST(Settings, RangeRulesAndColours) {
     Fixture f;
-    f.Read("[MUSIC_CONFIG]\r\nMASTER_VOL=5\r\nMUSIC_VOL=10\r\n"
-           "[VOICE_CONFIG]\r\nVOICE_VOL=101\r\nVOICE_CUT_MODE=3\r\n"
-           "[MESSAGE_COLOR]\r\narlen=0x00FF00\r\n\x82\xbb\x82\xcc\x91\xbc=0x0000FF\r\n"
-           "[SYSTEM_CONFIG]\r\nKET_CUR_MODE=-5\r\nMASCOT_CHAR_MODE=1a\r\n");
+    f.Read(
+        "[MUSIC_CONFIG]\r\nMASTER_VOL=5\r\nMUSIC_VOL=10\r\n"
+        "[VOICE_CONFIG]\r\nVOICE_VOL=101\r\nVOICE_CUT_MODE=3\r\n"
+        "[MESSAGE_COLOR]\r\narlen=0x00FF00\r\n\x82\xbb\x82\xcc\x91\xbc=0x0000FF\r\n"
+        "[SYSTEM_CONFIG]\r\nKET_CUR_MODE=-5\r\nMASCOT_CHAR_MODE=1a\r\n");
     EXPECT_EQ(f.settings.Get(Setting::MASTER_VOL), 100);
     EXPECT_EQ(f.settings.Get(Setting::MUSIC_VOL), 10);
     EXPECT_EQ(f.settings.Get(Setting::VOICE_VOL), 100);
@@ -86,9 +89,10 @@ TEST(Settings, BooleansWrittenAsZeroOrOne) {
 
 TEST(Settings, TextsFontListAndKeys) {
     Fixture f;
-    f.Read("[FONT_LIST_CONFIG]\r\nPUT_LIST_00=IPAGothic\r\nPUT_LIST_01=Mono\r\nPUT_LIST_03=Gap\r\n"
-           "[SYSTEM_CONFIG]\r\nMESSAGE_FONT_NAME=Mono\r\n"
-           "[KEY_CONFIG]\r\nKEY_A=0d\r\nKEY_B=0123456789012345678901234567890\r\n");
+    f.Read(
+        "[FONT_LIST_CONFIG]\r\nPUT_LIST_00=IPAGothic\r\nPUT_LIST_01=Mono\r\nPUT_LIST_03=Gap\r\n"
+        "[SYSTEM_CONFIG]\r\nMESSAGE_FONT_NAME=Mono\r\n"
+        "[KEY_CONFIG]\r\nKEY_A=0d\r\nKEY_B=0123456789012345678901234567890\r\n");
     ASSERT_EQ(f.settings.fontList.size(), 2u);
     EXPECT_EQ(f.settings.fontList[1], "Mono");
     EXPECT_EQ(f.settings.messageFontName, "Mono");

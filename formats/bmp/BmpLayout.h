@@ -63,8 +63,6 @@ constexpr void Describe(F& f, BmpInfoHeader& h) {
 static_assert(RecordFits<BmpInfoHeader>());
 
 // Bytes of one stored row: padded to a multiple of 4.
-constexpr uint64_t BmpStride(uint64_t width, uint32_t bitCount) {
-    return (width * bitCount / 8 + 3) / 4 * 4;
-}
+constexpr uint64_t BmpStride(uint64_t width, uint32_t bitCount) { return (width * bitCount / 8 + 3) / 4 * 4; }
 
 }  // namespace vn

@@ -99,12 +99,9 @@ bool ReadDirect(const uint8_t* in, uint8_t* out, int width, const Layout& layout
 
 RowReader ReaderFor(int bitCount) {
     switch (bitCount) {
-        case 8:
-            return Read8;
-        case 16:
-            return Read16;
-        default:
-            return ReadDirect;
+        case 8: return Read8;
+        case 16: return Read16;
+        default: return ReadDirect;
     }
 }
 
@@ -120,8 +117,7 @@ std::optional<BmpPicture> ReadBmp(std::span<const uint8_t> bytes, std::string* e
         const uint8_t* in = bytes.data() + layout.pixelOffset + layout.stride * y;
         // A top-down file's first stored row is the top row.
         uint8_t* out = layout.topDown ? bitmap->RowFromTop(y) : bitmap->Row(y);
-        if (!read(in, out, layout.width, layout))
-            return Fail(error, "pixel index beyond the palette");
+        if (!read(in, out, layout.width, layout)) return Fail(error, "pixel index beyond the palette");
     }
     return BmpPicture{std::move(*bitmap), layout.bitCount};
 }

@@ -65,8 +65,7 @@ TEST(BmpReader, WidensPaletteAnd565To24Bit) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->fileBitCount, 8);
     const uint8_t* row = p->bitmap.Row(0);
-    EXPECT_EQ(std::vector<uint8_t>(row, row + 9),
-              (std::vector<uint8_t>{40, 50, 60, 10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 9), (std::vector<uint8_t>{40, 50, 60, 10, 20, 30, 40, 50, 60}));
 
     BmpSpec rgb;
     rgb.width = 1;
@@ -76,8 +75,7 @@ TEST(BmpReader, WidensPaletteAnd565To24Bit) {
     p = ReadBmp(MakeBmp(rgb));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->fileBitCount, 16);
-    EXPECT_EQ(std::vector<uint8_t>(p->bitmap.Row(0), p->bitmap.Row(0) + 3),
-              (std::vector<uint8_t>{248, 252, 248}));
+    EXPECT_EQ(std::vector<uint8_t>(p->bitmap.Row(0), p->bitmap.Row(0) + 3), (std::vector<uint8_t>{248, 252, 248}));
 }
 
 TEST(BmpReader, Keeps32BitAlphaAndFlipsTopDownFiles) {
@@ -139,8 +137,7 @@ TEST(BmpReader, RefusesWhatDoesNotFit) {
     std::vector<uint8_t> lyingHeader = MakeBmp(good);
     PutU32(&lyingHeader[14], 0x7FFFFFFF);
     cases.push_back({"information header beyond the data", lyingHeader});
-    cases.push_back(
-        {"truncated headers", std::vector<uint8_t>(lyingHeader.begin(), lyingHeader.begin() + 30)});
+    cases.push_back({"truncated headers", std::vector<uint8_t>(lyingHeader.begin(), lyingHeader.begin() + 30)});
     cases.push_back({"no magic", std::vector<uint8_t>(60, 0)});
 
     for (const Case& c : cases) {

@@ -13,9 +13,8 @@ struct TableKind {
 };
 
 constexpr TableKind kTables[kInfoTableCount] = {
-    {"StandInfo.DAT", StandRecord::kSize}, {"VisualInfo.DAT", VisualRecord::kSize},
-    {"BgmInfo.DAT", BgmRecord::kSize},     {"CGInfo.DAT", GalleryBlock::kSize},
-    {"SceneInfo.DAT", SceneBlock::kSize},
+    {"StandInfo.DAT", StandRecord::kSize}, {"VisualInfo.DAT", VisualRecord::kSize}, {"BgmInfo.DAT", BgmRecord::kSize},
+    {"CGInfo.DAT", GalleryBlock::kSize},   {"SceneInfo.DAT", SceneBlock::kSize},
 };
 
 }  // namespace

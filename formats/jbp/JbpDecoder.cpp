@@ -37,9 +37,8 @@ struct JbpDecoder::Streams {
 // Bits of 32-bit little-endian words, least significant first. Reads past
 // the end give zero bits and mark the reader overrun.
 class JbpDecoder::BitReader {
-  public:
-    explicit BitReader(std::span<const uint8_t> bytes)
-        : bytes_(bytes), totalBits_(bytes.size() * 8) {}
+public:
+    explicit BitReader(std::span<const uint8_t> bytes) : bytes_(bytes), totalBits_(bytes.size() * 8) {}
 
     uint32_t Peek(int n) {
         if (count_ < n) Refill();
@@ -64,7 +63,7 @@ class JbpDecoder::BitReader {
     }
     bool Overrun() const { return used_ > totalBits_; }
 
-  private:
+private:
     void Refill() {
         while (count_ <= 32) {
             uint64_t word = 0;
@@ -104,8 +103,7 @@ bool JbpDecoder::ReadCounts(std::span<const uint8_t> stream, Streams& s) {
     size_t in = at + kJbpDcSymbols * 4, outPos = 0;
     const size_t codedStart = in;
     while (outPos < raw.size()) {
-        if (in >= stream.size() || in - codedStart >= kRleCodedMax)
-            return Fail("AC counts beyond the stream");
+        if (in >= stream.size() || in - codedStart >= kRleCodedMax) return Fail("AC counts beyond the stream");
         const uint8_t b = stream[in++];
         if (b != 0) {
             raw[outPos++] = b;
@@ -119,8 +117,7 @@ bool JbpDecoder::ReadCounts(std::span<const uint8_t> stream, Streams& s) {
     for (int i = 0; i < kJbpAcSymbols; ++i) s.acCounts[i] = GetU32(&raw[i * 4]);
     size_t next = codedStart + (in - codedStart + 3) / 4 * 4;
     if (header_.flags & kJbpFlagQuantTables) {
-        if (next > stream.size() || stream.size() - next < 128)
-            return Fail("quantisation tables beyond the stream");
+        if (next > stream.size() || stream.size() - next < 128) return Fail("quantisation tables beyond the stream");
         std::copy_n(&stream[next], 64, quant_[0].begin());
         std::copy_n(&stream[next + 64], 64, quant_[1].begin());
         hasQuant_ = true;
@@ -129,8 +126,7 @@ bool JbpDecoder::ReadCounts(std::span<const uint8_t> stream, Streams& s) {
         return Fail("no quantisation tables in the stream nor from an earlier one");
     }
     const uint64_t dcLen = header_.dcLength, acLen = header_.acLength;
-    if (next > stream.size() || dcLen + acLen > stream.size() - next)
-        return Fail("DC or AC stream beyond the data");
+    if (next > stream.size() || dcLen + acLen > stream.size() - next) return Fail("DC or AC stream beyond the data");
     if (dcLen % 4 != 0 || acLen % 4 != 0) return Fail("stream length not a multiple of 4");
     s.dc = stream.subspan(next, dcLen);
     s.ac = stream.subspan(next + dcLen, acLen);
@@ -151,8 +147,7 @@ bool JbpDecoder::Prepare(std::span<const uint8_t> stream, Streams& s) {
     // Each block has one DC value and every code is at least one bit long.
     const uint64_t dcTotal = std::accumulate(s.dcCounts.begin(), s.dcCounts.end(), uint64_t{0});
     const uint64_t acTotal = std::accumulate(s.acCounts.begin(), s.acCounts.end(), uint64_t{0});
-    if (dcTotal != static_cast<uint64_t>(s.blocks))
-        return Fail("DC counts do not match the blocks");
+    if (dcTotal != static_cast<uint64_t>(s.blocks)) return Fail("DC counts do not match the blocks");
     if (dcTotal > s.dc.size() * 8) return Fail("DC counts exceed the DC stream");
     if (acTotal > s.ac.size() * 8 || acTotal > static_cast<uint64_t>(s.blocks) * 63)
         return Fail("AC counts exceed the AC stream");
@@ -166,15 +161,13 @@ void JbpDecoder::BuildLookup(const JbpTree& tree, std::vector<Lookup>& lookup) {
     lookup.resize(size_t{1} << kLookupBits);
     for (uint32_t bits = 0; bits < lookup.size(); ++bits) {
         int node = tree.Root(), length = 0;
-        while (!tree.IsLeaf(node) && length < kLookupBits)
-            node = tree.Child(node, (bits >> length++) & 1);
+        while (!tree.IsLeaf(node) && length < kLookupBits) node = tree.Child(node, (bits >> length++) & 1);
         lookup[bits] = {static_cast<uint16_t>(node), static_cast<uint8_t>(length)};
     }
 }
 
 // The symbol, or -1 when the walk ran past the stream's end.
-int JbpDecoder::DecodeSymbol(BitReader& bits, const JbpTree& tree,
-                             const std::vector<Lookup>& lookup) {
+int JbpDecoder::DecodeSymbol(BitReader& bits, const JbpTree& tree, const std::vector<Lookup>& lookup) {
     const Lookup e = lookup[bits.Peek(kLookupBits)];
     bits.Skip(e.length);
     int node = e.node;
@@ -239,8 +232,7 @@ std::optional<JbpCoefficients> JbpDecoder::DecodeCoefficients(std::span<const ui
     for (int64_t b = 0; b < s.blocks; ++b) {
         int16_t* levels = &out.blocks[b * 64];
         levels[0] = dc_[b];
-        if (!DecodeAc(bits, [&](int at, int v) { levels[at] = static_cast<int16_t>(v); }))
-            return std::nullopt;
+        if (!DecodeAc(bits, [&](int at, int v) { levels[at] = static_cast<int16_t>(v); })) return std::nullopt;
     }
     return out;
 }
@@ -249,8 +241,7 @@ std::optional<std::vector<uint16_t>> JbpDecoder::JbpDecode(std::span<const uint8
     Streams s;
     if (!Prepare(stream, s)) return std::nullopt;
     // Allocated only once the counts have shown that the streams can fill it.
-    std::vector<uint16_t> out(static_cast<size_t>(JbpPadded(header_.width)) *
-                              JbpPadded(header_.height));
+    std::vector<uint16_t> out(static_cast<size_t>(JbpPadded(header_.width)) * JbpPadded(header_.height));
     if (!DecodePixels(s, out)) return std::nullopt;
     return out;
 }
@@ -263,8 +254,7 @@ bool JbpDecoder::JbpDecode(std::span<const uint8_t> stream, std::span<uint16_t> 
 bool JbpDecoder::DecodePixels(const Streams& s, std::span<uint16_t> out) {
     const int stride = JbpPadded(header_.width), mbWide = stride / 16;
     const int mbHigh = JbpPadded(header_.height) / 16;
-    if (out.size() < static_cast<size_t>(stride) * mbHigh * 16)
-        return Fail("output buffer too small");
+    if (out.size() < static_cast<size_t>(stride) * mbHigh * 16) return Fail("output buffer too small");
     BitReader bits(s.ac);
     int32_t blocks[6][64];
     const int16_t* dc = dc_.data();
@@ -292,8 +282,7 @@ bool JbpDecoder::DecodePixels(const Streams& s, std::span<uint16_t> out) {
                     std::fill_n(block, 64, block[0] >> 3);
                 }
             }
-            ColourMacroblock(
-                blocks, &out[(size_t{static_cast<size_t>(my)} * 16) * stride + mx * 16], stride);
+            ColourMacroblock(blocks, &out[(size_t{static_cast<size_t>(my)} * 16) * stride + mx * 16], stride);
         }
     }
     return true;
@@ -323,8 +312,7 @@ void JbpDecoder::ColourMacroblock(int32_t blocks[6][64], uint16_t* out, int stri
                     const int32_t blue = std::clamp(yv + b[half * 8 + x], 0, 255);
                     const int32_t green = std::clamp(yv - g[half * 8 + x], 0, 255);
                     const int32_t red = std::clamp(yv + r[half * 8 + x], 0, 255);
-                    row[half * 8 + x] =
-                        static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
+                    row[half * 8 + x] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
                 }
             }
         }

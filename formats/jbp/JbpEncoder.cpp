@@ -5,8 +5,7 @@
 
 namespace vn {
 
-std::optional<std::vector<uint8_t>> JbpEncode(const Bitmap& picture, int quality,
-                                              std::vector<uint8_t>* jpeg) {
+std::optional<std::vector<uint8_t>> JbpEncode(const Bitmap& picture, int quality, std::vector<uint8_t>* jpeg) {
     auto encoded = EncodeJpeg(picture, quality);
     if (!encoded) return std::nullopt;
     auto coefficients = ReadJpegCoefficients(*encoded);

@@ -12,7 +12,6 @@ namespace vn {
 
 // A complete JBP stream of the picture's blue, green and red, or nullopt.
 // When jpeg is given it receives the JPEG the stream was made from.
-std::optional<std::vector<uint8_t>> JbpEncode(const Bitmap& picture, int quality,
-                                              std::vector<uint8_t>* jpeg = nullptr);
+std::optional<std::vector<uint8_t>> JbpEncode(const Bitmap& picture, int quality, std::vector<uint8_t>* jpeg = nullptr);
 
 }  // namespace vn

@@ -91,8 +91,8 @@ TEST(JbpRoundTrip, MatchesLibjpegAndTheSource) {
     const Bitmap picture = MakeSamplePicture(120, 88, 24, 5);
     for (int quality : {100, 90, 80}) {
         const RoundTrip r = Measure(picture, quality);
-        std::printf("quality %d: PSNR against libjpeg-turbo %.2f dB, against the source %.2f dB\n",
-                    quality, r.vsLibjpeg, r.vsSource);
+        std::printf("quality %d: PSNR against libjpeg-turbo %.2f dB, against the source %.2f dB\n", quality,
+                    r.vsLibjpeg, r.vsSource);
         // The truncating arithmetic leaves red and blue about a fifth of a
         // step low and green high against libjpeg's rounding (measured
         // 37.7-38.3 dB).
@@ -133,8 +133,7 @@ TEST(JbpRoundTrip, KeepsTrueColours) {
     JbpDecoder decoder;
     auto pixels = decoder.JbpDecode(*stream);
     ASSERT_TRUE(pixels);
-    const uint16_t red = (*pixels)[8 * 48 + 8], blue = (*pixels)[8 * 48 + 24],
-                   green = (*pixels)[8 * 48 + 40];
+    const uint16_t red = (*pixels)[8 * 48 + 8], blue = (*pixels)[8 * 48 + 24], green = (*pixels)[8 * 48 + 40];
     EXPECT_GT(red >> 11, 24);
     EXPECT_LT(red & 31, 4);
     EXPECT_GT(blue & 31, 24);

@@ -20,9 +20,7 @@ JbpCoefficients Blank(int width, int height) {
 }
 
 // Sets zig-zag position k of block b.
-void SetZigZag(JbpCoefficients& c, int b, int k, int16_t v) {
-    c.blocks[b * 64 + kJbpZigZag[k]] = v;
-}
+void SetZigZag(JbpCoefficients& c, int b, int k, int16_t v) { c.blocks[b * 64 + kJbpZigZag[k]] = v; }
 
 std::vector<uint8_t> Write(const JbpCoefficients& c) {
     auto s = WriteJbpStream(c);
@@ -105,7 +103,7 @@ TEST(JbpStream, DcDifferenceZeroIsItsCategoryCodeAlone) {
 
 struct AcCase {
     const char* what;
-    int position;  // zig-zag position of the one non-zero AC coefficient
+    int position;                                  // zig-zag position of the one non-zero AC coefficient
     std::vector<std::pair<int, uint32_t>> counts;  // AC symbol, count
 };
 

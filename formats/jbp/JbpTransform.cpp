@@ -12,9 +12,7 @@ constexpr int32_t k1501 = 98390, k0298 = 19571, k3072 = 201373, k2053 = 134553;
 
 // The 64-bit product keeps hostile coefficients from overflowing; for every
 // value a real stream holds it equals the 32-bit one.
-inline int32_t Mul(int32_t x, int32_t k) {
-    return static_cast<int32_t>((static_cast<int64_t>(x) * k) >> 16);
-}
+inline int32_t Mul(int32_t x, int32_t k) { return static_cast<int32_t>((static_cast<int64_t>(x) * k) >> 16); }
 
 // One 8-point pass over in[0], in[step], ... in[7 * step], written back with
 // each result shifted right by shift.

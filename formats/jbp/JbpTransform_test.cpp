@@ -55,8 +55,7 @@ TEST(JbpTransform, StaysNearTheExactTransformWithASmallNegativeBias) {
     for (int n = 0; n < 2000; ++n) {
         double pixels[64];
         const bool smooth = n % 2 == 1;
-        for (int i = 0; i < 64; ++i)
-            pixels[i] = smooth ? 100 * std::sin(i * 0.05 + n) : sample(random);
+        for (int i = 0; i < 64; ++i) pixels[i] = smooth ? 100 * std::sin(i * 0.05 + n) : sample(random);
         int32_t block[64];
         ReferenceForward(pixels, block);
         double exact[64];

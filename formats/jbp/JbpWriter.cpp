@@ -53,7 +53,7 @@ bool CodeAc(const int16_t* block, std::vector<Coded>& out) {
 }
 
 class BitWriter {
-  public:
+public:
     void Put(uint32_t bit) {
         word_ |= bit << used_;
         if (++used_ == 32) Flush();
@@ -67,7 +67,7 @@ class BitWriter {
         return std::move(bytes_);
     }
 
-  private:
+private:
     void Flush() {
         uint8_t b[4];
         PutU32(b, word_);
@@ -80,8 +80,7 @@ class BitWriter {
     int used_ = 0;
 };
 
-std::vector<uint8_t> WriteCodes(const std::vector<Coded>& coded, std::span<const uint32_t> counts,
-                                bool& ok) {
+std::vector<uint8_t> WriteCodes(const std::vector<Coded>& coded, std::span<const uint32_t> counts, bool& ok) {
     JbpTree tree;
     ok = tree.Build(counts);
     if (!ok) return {};

@@ -16,9 +16,7 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void ErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
+void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
 void Silent(j_common_ptr, int) {}
 
@@ -29,16 +27,15 @@ void InitErrors(ErrorManager& err) {
 }
 
 bool Is420(const jpeg_decompress_struct& d) {
-    return d.num_components == 3 && d.jpeg_color_space == JCS_YCbCr &&
-           d.comp_info[0].h_samp_factor == 2 && d.comp_info[0].v_samp_factor == 2 &&
-           d.comp_info[1].h_samp_factor == 1 && d.comp_info[1].v_samp_factor == 1 &&
-           d.comp_info[2].h_samp_factor == 1 && d.comp_info[2].v_samp_factor == 1 &&
-           d.image_width <= 65535 && d.image_height <= 65535;
+    return d.num_components == 3 && d.jpeg_color_space == JCS_YCbCr && d.comp_info[0].h_samp_factor == 2 &&
+           d.comp_info[0].v_samp_factor == 2 && d.comp_info[1].h_samp_factor == 1 &&
+           d.comp_info[1].v_samp_factor == 1 && d.comp_info[2].h_samp_factor == 1 &&
+           d.comp_info[2].v_samp_factor == 1 && d.image_width <= 65535 && d.image_height <= 65535;
 }
 
 void CopyBlock(j_decompress_ptr d, jvirt_barray_ptr array, int row, int column, int16_t* out) {
-    JBLOCKARRAY rows = (*d->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(d), array,
-                                                     static_cast<JDIMENSION>(row), 1, FALSE);
+    JBLOCKARRAY rows =
+        (*d->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(d), array, static_cast<JDIMENSION>(row), 1, FALSE);
     const JCOEF* in = rows[0][column];
     for (int i = 0; i < 64; ++i) out[i] = in[i];
 }
@@ -49,16 +46,14 @@ void CopyCoefficients(j_decompress_ptr d, jvirt_barray_ptr* arrays, JbpCoefficie
     int16_t* block = out.blocks.data();
     for (int my = 0; my < mbHigh; ++my) {
         for (int mx = 0; mx < mbWide; ++mx) {
-            for (int i = 0; i < 4; ++i, block += 64)
-                CopyBlock(d, arrays[0], my * 2 + i / 2, mx * 2 + i % 2, block);
+            for (int i = 0; i < 4; ++i, block += 64) CopyBlock(d, arrays[0], my * 2 + i / 2, mx * 2 + i % 2, block);
             for (int c = 1; c <= 2; ++c, block += 64) CopyBlock(d, arrays[c], my, mx, block);
         }
     }
 }
 
 // Only plain data lives across the setjmp, so nothing is lost on an error.
-bool Compress(const Bitmap& picture, int quality, JSAMPROW* rows, unsigned char** buffer,
-              unsigned long* size) {
+bool Compress(const Bitmap& picture, int quality, JSAMPROW* rows, unsigned char** buffer, unsigned long* size) {
     jpeg_compress_struct c{};
     ErrorManager err;
     InitErrors(err);
@@ -87,8 +82,7 @@ bool Compress(const Bitmap& picture, int quality, JSAMPROW* rows, unsigned char*
 
 std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& picture, int quality) {
     std::vector<JSAMPROW> rows(picture.Height());
-    for (int y = 0; y < picture.Height(); ++y)
-        rows[y] = const_cast<JSAMPROW>(picture.RowFromTop(y));
+    for (int y = 0; y < picture.Height(); ++y) rows[y] = const_cast<JSAMPROW>(picture.RowFromTop(y));
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool ok = Compress(picture, quality, rows.data(), &buffer, &size);
@@ -114,8 +108,7 @@ bool ReadCoefficients(std::span<const uint8_t> jpeg, JbpCoefficients& out) {
     jpeg_mem_src(&d, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&d, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
-    if (arrays == nullptr || !Is420(d) ||
-        d.comp_info[1].quant_tbl_no != d.comp_info[2].quant_tbl_no) {
+    if (arrays == nullptr || !Is420(d) || d.comp_info[1].quant_tbl_no != d.comp_info[2].quant_tbl_no) {
         jpeg_destroy_decompress(&d);
         return false;
     }

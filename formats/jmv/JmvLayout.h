@@ -53,8 +53,6 @@ constexpr void Describe(F& f, JmvIndexEntry& e) {
 }
 static_assert(RecordFits<JmvIndexEntry>());
 
-constexpr uint64_t JmvDataStart(uint32_t frameCount) {
-    return kJmvHeaderSize + uint64_t{kJmvEntrySize} * frameCount;
-}
+constexpr uint64_t JmvDataStart(uint32_t frameCount) { return kJmvHeaderSize + uint64_t{kJmvEntrySize} * frameCount; }
 
 }  // namespace vn

@@ -27,8 +27,8 @@ std::optional<JmvInfo> JmvReader::Parse(std::span<const uint8_t> bytes, std::str
     info.dataStart = static_cast<uint32_t>(indexEnd);
     const uint32_t limit = JmvReadBufferSize(info.width);
     for (uint32_t i = 0; i < info.frameCount; ++i) {
-        const auto e = ReadRecord<JmvIndexEntry>(
-            bytes.subspan(kJmvHeaderSize + kJmvEntrySize * size_t{i}, kJmvEntrySize));
+        const auto e =
+            ReadRecord<JmvIndexEntry>(bytes.subspan(kJmvHeaderSize + kJmvEntrySize * size_t{i}, kJmvEntrySize));
         // 64-bit sum: offset and size are each up to 4 GB.
         if (indexEnd + e.offset + e.size > bytes.size())
             return Fail(error, "frame " + std::to_string(i) + " lies outside the file");

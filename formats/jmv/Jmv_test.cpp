@@ -49,9 +49,9 @@ TEST(Jmv, ParseRefusesIndexesThatLeaveTheFile) {
         uint32_t value;
         const char* message;
     } cases[] = {
-        {8, 1000, "runs past the end"},  // frame count
-        {48 + 4, 5, "outside the file"}, // frame size
-        {48 + 16, 1, "outside the file"},  // frame offset
+        {8, 1000, "runs past the end"},             // frame count
+        {48 + 4, 5, "outside the file"},            // frame size
+        {48 + 16, 1, "outside the file"},           // frame offset
         {48 + 16, 0xFFFFFFFF, "outside the file"},  // an offset that would wrap in 32 bits
         {12, 0, "0 frames per second"},
     };

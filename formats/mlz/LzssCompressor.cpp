@@ -112,8 +112,7 @@ std::optional<std::vector<uint8_t>> LzssCompressor::Compress(std::span<const uin
             group[groupLength++] = window_[r];
         } else {
             group[groupLength++] = static_cast<uint8_t>(matchPosition_ & 0xFF);
-            group[groupLength++] =
-                static_cast<uint8_t>(((matchPosition_ >> 4) & 0xF0) | (matchLength_ - 2));
+            group[groupLength++] = static_cast<uint8_t>(((matchPosition_ >> 4) & 0xF0) | (matchLength_ - 2));
         }
         mask = static_cast<uint8_t>(mask << 1);
         if (mask == 0) {

@@ -8,9 +8,9 @@
 namespace vn {
 
 enum class LzssResult {
-    Ok,        // the stream filled the destination exactly
-    Overrun,   // the stream describes more bytes than the destination holds
-    ShortData, // the stream ended before the destination was full
+    Ok,         // the stream filled the destination exactly
+    Overrun,    // the stream describes more bytes than the destination holds
+    ShortData,  // the stream ended before the destination was full
 };
 
 class LzssExpander {

@@ -54,9 +54,9 @@ TEST(LzssExpand, MatchAcrossTheWindowEndWraps) {
 
 TEST(LzssExpand, RefusesStreamsThatDoNotFitTheSize) {
     const Bytes stream = {0x01, 'A', 0xEF, 0x70 | 3};
-    Expand(stream, 5, LzssResult::Overrun);     // the match would pass the end
-    Expand(stream, 0, LzssResult::Overrun);     // even a literal does
-    Expand(stream, 7, LzssResult::ShortData);   // one byte never produced
+    Expand(stream, 5, LzssResult::Overrun);          // the match would pass the end
+    Expand(stream, 0, LzssResult::Overrun);          // even a literal does
+    Expand(stream, 7, LzssResult::ShortData);        // one byte never produced
     Expand({0x00, 0xEF}, 2, LzssResult::ShortData);  // match cut in half
     Expand({}, 0, LzssResult::Ok);
 }

@@ -45,9 +45,7 @@ const std::vector<uint8_t>* MlzArchive::LoadDirectory(const char* path) {
     return &directory_;
 }
 
-uint32_t MlzArchive::EntryCount() const {
-    return hasDirectory_ ? GetU32(directory_.data() + 4) : 0;
-}
+uint32_t MlzArchive::EntryCount() const { return hasDirectory_ ? GetU32(directory_.data() + 4) : 0; }
 
 MlzEntry MlzArchive::Entry(uint32_t index) const {
     if (index >= EntryCount()) return {};
@@ -71,8 +69,7 @@ std::optional<std::vector<uint8_t>> MlzArchive::ReadEntryAt(const char* path, ui
     return ReadRecord(path, Entry(index));
 }
 
-std::optional<std::vector<uint8_t>> MlzArchive::ReadRecord(const char* path,
-                                                           const MlzEntry& entry) {
+std::optional<std::vector<uint8_t>> MlzArchive::ReadRecord(const char* path, const MlzEntry& entry) {
     const uint64_t start = MlzDataStart(EntryCount()) + entry.dataOffset;
     if (start + entry.storedSize > static_cast<uint64_t>(fileSize_)) {
         return Fail("entry data lies outside the file");

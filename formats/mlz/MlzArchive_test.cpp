@@ -24,8 +24,7 @@ void Write(MemoryFileSystem& fs, const char* path, const std::vector<Item>& item
     MlzWriter writer(fs);
     ASSERT_TRUE(writer.Create(path, static_cast<uint32_t>(items.size())));
     for (uint32_t i = 0; i < items.size(); ++i) {
-        ASSERT_TRUE(writer.AddEntry(i, items[i].name.c_str(), items[i].bytes, items[i].method))
-            << writer.LastError();
+        ASSERT_TRUE(writer.AddEntry(i, items[i].name.c_str(), items[i].bytes, items[i].method)) << writer.LastError();
     }
     ASSERT_TRUE(writer.Finish());
 }
@@ -149,7 +148,8 @@ TEST(MlzArchive, RefusesBadArchives) {
         {"expanded size lies high", [](Bytes& b) { PutU32(&b[record + 68], 301); }},
         {"expanded size lies low", [](Bytes& b) { PutU32(&b[record + 68], 299); }},
         {"expanded size impossible", [](Bytes& b) { PutU32(&b[record + 68], 0xFFFFFFFF); }},
-        {"stream cut short", [](Bytes& b) {
+        {"stream cut short",
+         [](Bytes& b) {
              PutU32(&b[record + 64], GetU32(&b[record + 64]) - 1);
              b.pop_back();
          }},

@@ -48,8 +48,6 @@ constexpr void Describe(F& f, MlzEntry& e) {
 }
 static_assert(RecordFits<MlzEntry>());
 
-constexpr uint64_t MlzDataStart(uint32_t entryCount) {
-    return kMlzHeaderSize + uint64_t{kMlzEntrySize} * entryCount;
-}
+constexpr uint64_t MlzDataStart(uint32_t entryCount) { return kMlzHeaderSize + uint64_t{kMlzEntrySize} * entryCount; }
 
 }  // namespace vn

@@ -25,8 +25,8 @@ bool MlzWriter::Create(const char* path, uint32_t entryCount) {
     return true;
 }
 
-bool MlzWriter::Add(uint32_t index, const char* name, std::span<const uint8_t> stored,
-                    uint32_t expandedSize, uint32_t method) {
+bool MlzWriter::Add(uint32_t index, const char* name, std::span<const uint8_t> stored, uint32_t expandedSize,
+                    uint32_t method) {
     if (!file_) return Fail("the archive is not open");
     if (index >= entryCount_) return Fail("entry index beyond the directory");
     if (filled_[index]) return Fail("directory record written twice");
@@ -42,15 +42,13 @@ bool MlzWriter::Add(uint32_t index, const char* name, std::span<const uint8_t> s
     entry.expandedSize = expandedSize;
     entry.method = method;
     entry.dataOffset = static_cast<uint32_t>(dataSize_);
-    WriteRecord(std::span(directory_).subspan(kMlzHeaderSize + index * kMlzEntrySize, kMlzEntrySize),
-                entry);
+    WriteRecord(std::span(directory_).subspan(kMlzHeaderSize + index * kMlzEntrySize, kMlzEntrySize), entry);
     filled_[index] = true;
     dataSize_ += stored.size();
     return true;
 }
 
-bool MlzWriter::AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes,
-                         uint32_t method) {
+bool MlzWriter::AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes, uint32_t method) {
     const auto expanded = static_cast<uint32_t>(bytes.size());
     if (method == kMlzMethodLzss) {
         auto packed = compressor_.Compress(bytes);

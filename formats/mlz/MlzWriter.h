@@ -20,12 +20,10 @@ public:
     // Creates or truncates the file and writes the zeroed directory.
     bool Create(const char* path, uint32_t entryCount);
     // Appends already stored bytes and fills directory record index.
-    bool Add(uint32_t index, const char* name, std::span<const uint8_t> stored,
-             uint32_t expandedSize, uint32_t method);
+    bool Add(uint32_t index, const char* name, std::span<const uint8_t> stored, uint32_t expandedSize, uint32_t method);
     // Compresses the bytes for method 1 (an empty entry is stored as an
     // empty method-0 entry) and adds them.
-    bool AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes,
-                  uint32_t method);
+    bool AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes, uint32_t method);
     // Writes the header and directory again and closes the file. The archive
     // is consistent only after this returns true.
     bool Finish();

@@ -5,8 +5,8 @@
 namespace vn {
 
 std::optional<Bitmap> Bitmap::Create(int width, int height, int bitCount) {
-    if ((bitCount != 24 && bitCount != 32) || width < 1 || height < 1 || width > kMaxSide ||
-        height > kMaxSide || int64_t{width} * height > kMaxPixels) {
+    if ((bitCount != 24 && bitCount != 32) || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+        int64_t{width} * height > kMaxPixels) {
         return std::nullopt;
     }
     Bitmap b;
@@ -35,8 +35,6 @@ std::optional<Bitmap> Bitmap::Create(int width, int height, int bitCount) {
 
 std::span<uint8_t> Bitmap::Pixels() { return std::span<uint8_t>(bytes_).subspan(kBmpHeadersSize); }
 
-std::span<const uint8_t> Bitmap::Pixels() const {
-    return std::span<const uint8_t>(bytes_).subspan(kBmpHeadersSize);
-}
+std::span<const uint8_t> Bitmap::Pixels() const { return std::span<const uint8_t>(bytes_).subspan(kBmpHeadersSize); }
 
 }  // namespace vn

@@ -24,8 +24,7 @@ Bitmap MakeSamplePicture(int width, int height, int bitCount, uint32_t seed) {
             px[0] = static_cast<uint8_t>(std::clamp(blue + noise(random), 0, 255));
             px[1] = static_cast<uint8_t>(std::clamp(green + noise(random), 0, 255));
             px[2] = static_cast<uint8_t>(std::clamp(red + noise(random), 0, 255));
-            if (bitCount == 32)
-                px[3] = static_cast<uint8_t>(std::clamp((x * 2 - width / 2) * 255 / width, 0, 255));
+            if (bitCount == 32) px[3] = static_cast<uint8_t>(std::clamp((x * 2 - width / 2) * 255 / width, 0, 255));
         }
     }
     return b;

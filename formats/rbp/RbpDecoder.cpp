@@ -20,9 +20,7 @@ inline void Expand565(uint16_t v, uint8_t* px) {
 }
 
 inline uint8_t WidenAlpha(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a | 3); }
-inline uint8_t WidenAlphaVersion1(uint8_t a) {
-    return a == 0 ? 0 : static_cast<uint8_t>(a * 4 + 3);
-}
+inline uint8_t WidenAlphaVersion1(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a * 4 + 3); }
 
 void DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
     const size_t pixels = size_t{h.width} * h.height;
@@ -45,8 +43,7 @@ bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* ou
     const auto stream = payload.first(h.colourSize);
     const auto jh = JbpDecoder::ReadHeader(stream);
     if (!jh) return Fail(error, "colour stream is not JBP");
-    if (jh->width != h.width || jh->height != h.height)
-        return Fail(error, "JBP size differs from the picture's");
+    if (jh->width != h.width || jh->height != h.height) return Fail(error, "JBP size differs from the picture's");
     auto rgb = jbp.JbpDecode(stream);
     if (!rgb) {
         if (error != nullptr) *error = jbp.LastError();
@@ -67,16 +64,11 @@ bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* ou
 uint64_t PayloadSize(const RbpHeader& h) {
     const uint64_t pixels = uint64_t{h.width} * h.height;
     switch (h.type) {
-        case kRbpTypeRgb565Alpha:
-            return pixels * 3;
-        case kRbpTypeRgb565:
-            return pixels * 2;
-        case kRbpTypeJbp:
-            return h.colourSize;
-        case kRbpTypeJbpAlpha:
-            return uint64_t{h.colourSize} + pixels;
-        default:
-            return 0;
+        case kRbpTypeRgb565Alpha: return pixels * 3;
+        case kRbpTypeRgb565: return pixels * 2;
+        case kRbpTypeJbp: return h.colourSize;
+        case kRbpTypeJbpAlpha: return uint64_t{h.colourSize} + pixels;
+        default: return 0;
     }
 }
 
@@ -97,8 +89,7 @@ std::optional<RbpHeader> ReadRbpHeader(std::span<const uint8_t> rbp) {
     return ReadRecord<RbpHeader>(rbp);
 }
 
-bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, JbpDecoder& jbp,
-               std::string* error) {
+bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, JbpDecoder& jbp, std::string* error) {
     const auto header = ReadRbpHeader(rbp);
     if (!header) return Fail(error, "RBP shorter than its header");
     const RbpHeader& h = *header;
@@ -109,8 +100,7 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     if (h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide ||
         uint64_t{h.width} * h.height > kMaxPixels)
         return Fail(error, "RBP picture size is zero or too large");
-    if (h.dataOffset < kRbpHeaderSize || h.dataOffset > rbp.size() ||
-        PayloadSize(h) > rbp.size() - h.dataOffset)
+    if (h.dataOffset < kRbpHeaderSize || h.dataOffset > rbp.size() || PayloadSize(h) > rbp.size() - h.dataOffset)
         return Fail(error, "RBP payload beyond the data");
     const auto payload = rbp.subspan(h.dataOffset);
 

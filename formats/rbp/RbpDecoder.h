@@ -32,7 +32,6 @@ std::optional<RbpHeader> ReadRbpHeader(std::span<const uint8_t> rbp);
 // scaled by the tint's components. jbp decodes types 30 and 31.
 bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, JbpDecoder& jbp,
                std::string* error = nullptr);
-bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out,
-               std::string* error = nullptr);
+bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, std::string* error = nullptr);
 
 }  // namespace vn

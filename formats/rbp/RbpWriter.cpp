@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kJbpMinimumSide = 32;
 
-std::vector<uint8_t> StartFile(const Bitmap& p, uint32_t type, uint8_t version, int x, int y,
-                               size_t payload, uint32_t colourSize) {
+std::vector<uint8_t> StartFile(const Bitmap& p, uint32_t type, uint8_t version, int x, int y, size_t payload,
+                               uint32_t colourSize) {
     RbpHeader h;
     h.version = version;
     h.type = type;
@@ -59,24 +59,20 @@ std::vector<uint8_t> PlainForm(const Bitmap& p, int x, int y) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> RbpFromPicture(const Bitmap& picture, int qualityIndex,
-                                                   int placementX, int placementY,
-                                                   std::vector<uint8_t>* jpeg) {
-    if (qualityIndex == 0 || picture.Width() < kJbpMinimumSide ||
-        picture.Height() < kJbpMinimumSide) {
+std::optional<std::vector<uint8_t>> RbpFromPicture(const Bitmap& picture, int qualityIndex, int placementX,
+                                                   int placementY, std::vector<uint8_t>* jpeg) {
+    if (qualityIndex == 0 || picture.Width() < kJbpMinimumSide || picture.Height() < kJbpMinimumSide) {
         return PlainForm(picture, placementX, placementY);
     }
     auto stream = JbpEncode(picture, JbpQualityOf(qualityIndex), jpeg);
     if (!stream) return std::nullopt;
     const bool alpha = picture.BitCount() == 32;
     const size_t plane = alpha ? static_cast<size_t>(picture.Width()) * picture.Height() : 0;
-    auto out =
-        StartFile(picture, alpha ? kRbpTypeJbpAlpha : kRbpTypeJbp, kRbpVersionJbp, placementX,
-                  placementY, stream->size() + plane, static_cast<uint32_t>(stream->size()));
+    auto out = StartFile(picture, alpha ? kRbpTypeJbpAlpha : kRbpTypeJbp, kRbpVersionJbp, placementX, placementY,
+                         stream->size() + plane, static_cast<uint32_t>(stream->size()));
     out.insert(out.end(), stream->begin(), stream->end());
     if (alpha) {
-        AppendPixels(picture, out,
-                     [](const uint8_t* px, std::vector<uint8_t>& o) { o.push_back(px[3]); });
+        AppendPixels(picture, out, [](const uint8_t* px, std::vector<uint8_t>& o) { o.push_back(px[3]); });
     }
     return out;
 }
@@ -84,8 +80,7 @@ std::optional<std::vector<uint8_t>> RbpFromPicture(const Bitmap& picture, int qu
 std::vector<uint8_t> RbpMaskFromPicture(const Bitmap& picture) {
     const size_t pixels = static_cast<size_t>(picture.Width()) * picture.Height();
     auto out = StartFile(picture, kRbpTypeMask, kRbpVersionPlain, 0, 0, pixels, 0);
-    AppendPixels(picture, out,
-                 [](const uint8_t* px, std::vector<uint8_t>& o) { o.push_back(px[0]); });
+    AppendPixels(picture, out, [](const uint8_t* px, std::vector<uint8_t>& o) { o.push_back(px[0]); });
     return out;
 }
 

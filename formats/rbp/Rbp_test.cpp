@@ -10,8 +10,7 @@ namespace {
 Bitmap Filled(int width, int height, int bitCount, std::array<uint8_t, 4> pixel) {
     Bitmap b = *Bitmap::Create(width, height, bitCount);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            std::copy_n(pixel.begin(), b.BytesPerPixel(), b.Row(y) + x * b.BytesPerPixel());
+        for (int x = 0; x < width; ++x) std::copy_n(pixel.begin(), b.BytesPerPixel(), b.Row(y) + x * b.BytesPerPixel());
     return b;
 }
 
@@ -29,9 +28,8 @@ TEST(RbpWriter, ChoosesTheTypeByQualityBitCountAndSize) {
         uint8_t version;
     };
     const Case cases[] = {
-        {31, 200, 24, 1, 13, '5'}, {31, 200, 32, 1, 1, '5'}, {200, 31, 24, 2, 13, '5'},
-        {64, 32, 24, 0, 13, '5'},  {64, 32, 32, 0, 1, '5'},  {32, 32, 24, 1, 30, '7'},
-        {48, 40, 32, 3, 31, '7'},
+        {31, 200, 24, 1, 13, '5'}, {31, 200, 32, 1, 1, '5'}, {200, 31, 24, 2, 13, '5'}, {64, 32, 24, 0, 13, '5'},
+        {64, 32, 32, 0, 1, '5'},   {32, 32, 24, 1, 30, '7'}, {48, 40, 32, 3, 31, '7'},
     };
     for (const Case& c : cases) {
         Bitmap picture = MakeSamplePicture(c.width, c.height, c.bitCount, 1);
@@ -109,8 +107,7 @@ TEST(RbpDecode, TintMakesAScaledGrey) {
     auto rbp = *RbpFromPicture(Filled(1, 1, 24, {200, 100, 40}), 0, 0, 0);
     // Decoded 200, 100, 40; grey (200 + 100 + 40) / 3 = 113.
     RbpPicture p = Decode(rbp, 255);
-    EXPECT_EQ(std::vector<uint8_t>(p.pixels.begin(), p.pixels.end()),
-              (std::vector<uint8_t>{113, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(p.pixels.begin(), p.pixels.end()), (std::vector<uint8_t>{113, 0, 0, 255}));
     p = Decode(rbp, 0x008040FF);
     EXPECT_EQ(std::vector<uint8_t>(p.pixels.begin(), p.pixels.end()),
               (std::vector<uint8_t>{113, 113 * 64 / 255, 113 * 128 / 255, 255}));
@@ -123,8 +120,7 @@ TEST(RbpMask, IsTheBlueByteFromTheTopRowDown) {
     const auto h = *ReadRbpHeader(rbp);
     EXPECT_EQ(h.type, 9u);
     EXPECT_EQ(h.version, '5');
-    EXPECT_EQ(std::vector<uint8_t>(rbp.begin() + 36, rbp.end()),
-              (std::vector<uint8_t>{7, 99, 7, 7, 7, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(rbp.begin() + 36, rbp.end()), (std::vector<uint8_t>{7, 99, 7, 7, 7, 7}));
     RbpPicture p;
     std::string error;
     EXPECT_FALSE(RbpDecode(rbp, 0, p, &error));

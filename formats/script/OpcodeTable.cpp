@@ -85,8 +85,7 @@ std::optional<OpcodeName> OpcodeTable::FindName(std::string_view name) {
     int variant = 0;
     if (const auto dot = name.find('.'); dot != std::string_view::npos) {
         const std::string_view digits = name.substr(dot + 1);
-        const auto [end, ec] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), variant);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), variant);
         if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
         name = name.substr(0, dot);
     }

@@ -46,8 +46,7 @@ TEST(OpcodeTable, RefusesUnknownNamesVariantsAndOpcodes) {
     const char* refused[] = {"", "Bogus", "nop", "Nop.5", "Nop.-1", "Nop.", "Nop.1x", "Jump.1", ".0"};
     for (const char* name : refused) EXPECT_FALSE(OpcodeTable::FindName(name)) << name;
     EXPECT_TRUE(OpcodeTable::FindName("Nop.4"));
-    for (uint16_t opcode : {1, 1055, 1071, 1101, 65535})
-        EXPECT_FALSE(OpcodeTable::FindOpcode(opcode)) << opcode;
+    for (uint16_t opcode : {1, 1055, 1071, 1101, 65535}) EXPECT_FALSE(OpcodeTable::FindOpcode(opcode)) << opcode;
 }
 
 TEST(OpcodeTable, ThePushTextOfTheLayoutIsTheOnlyTextRow) {

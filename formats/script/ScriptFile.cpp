@@ -47,8 +47,7 @@ std::optional<ScriptInstruction> ScriptFile::Decode(size_t at) const {
     ScriptInstruction in{head->opcode, head->operand, {}};
     if (in.opcode != kScriptPushText) return in;
     const size_t textAt = at + kScriptInstructionSize;
-    if (in.operand < 0 || static_cast<size_t>(in.operand) > code_.size() - textAt)
-        return std::nullopt;
+    if (in.operand < 0 || static_cast<size_t>(in.operand) > code_.size() - textAt) return std::nullopt;
     in.textBytes = code_.subspan(textAt, static_cast<size_t>(in.operand));
     return in;
 }

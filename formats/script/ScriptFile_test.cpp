@@ -44,8 +44,7 @@ TEST(ScriptFile, ReadsWhatTheImageWrites) {
     ASSERT_TRUE(pushText);
     EXPECT_EQ(pushText->Size(), 6u + 8);
     ASSERT_TRUE(pushText->Text());
-    EXPECT_EQ(std::vector<uint8_t>(pushText->Text()->begin(), pushText->Text()->end()),
-              Bytes("\x82\xA0xy"));
+    EXPECT_EQ(std::vector<uint8_t>(pushText->Text()->begin(), pushText->Text()->end()), Bytes("\x82\xA0xy"));
     const auto jumpBack = file->Decode(20);
     ASSERT_TRUE(jumpBack);
     EXPECT_EQ(jumpBack->opcode, 5);
@@ -104,9 +103,9 @@ TEST(ScriptFile, DecodesOnlyWhatLiesInsideTheCode) {
         {{2, 0, 1, 0, 0}, false, 0},                          // cut instruction
         {{11, 0, 3, 0, 0, 0, 'a', 0}, false, 0},              // text past the end
         {{11, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, false, 0},  // negative count
-        {{11, 0, 0, 0, 0, 0}, true, 6},                        // no text at all
+        {{11, 0, 0, 0, 0, 0}, true, 6},                       // no text at all
         {{11, 0, 2, 0, 0, 0, 'a', 0}, true, 8},
-        {{5, 0, 0xFF, 0xFF, 0xFF, 0x7F}, true, 6},             // a jump is not checked here
+        {{5, 0, 0xFF, 0xFF, 0xFF, 0x7F}, true, 6},  // a jump is not checked here
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes(12);
@@ -130,7 +129,10 @@ TEST(ScriptFile, ATextNeedsItsZeroWithinTheLimit) {
         bool withZero;
         bool readable;
     } cases[] = {
-        {0, true, true}, {255, true, true}, {256, true, false}, {3, false, false},
+        {0, true, true},
+        {255, true, true},
+        {256, true, false},
+        {3, false, false},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes(c.length, 'x');

@@ -7,8 +7,7 @@ namespace vn {
 size_t ScriptImage::AddInstruction(uint16_t opcode, int32_t operand) {
     const size_t at = code.size();
     code.resize(at + kScriptInstructionSize);
-    WriteRecord(std::span(code).subspan(at, kScriptInstructionSize),
-                ScriptInstructionHead{opcode, operand});
+    WriteRecord(std::span(code).subspan(at, kScriptInstructionSize), ScriptInstructionHead{opcode, operand});
     return at;
 }
 
@@ -27,8 +26,7 @@ std::vector<uint8_t> ScriptImage::Serialize() const {
     h.labelCount = hasLabels ? static_cast<uint32_t>(labelWords.size() - 1) : kScriptNoLabels;
     WriteRecord(std::span(out).first(kScriptHeaderSize), h);
     if (hasLabels) {
-        for (size_t i = 0; i < labelWords.size(); ++i)
-            PutU32(out.data() + kScriptHeaderSize + 4 * i, labelWords[i]);
+        for (size_t i = 0; i < labelWords.size(); ++i) PutU32(out.data() + kScriptHeaderSize + 4 * i, labelWords[i]);
     }
     out.insert(out.end(), code.begin(), code.end());
     return out;

@@ -10,8 +10,8 @@ namespace {
 
 struct Directive {
     char letter = 0;
-    char flag = 0;  // '+', '-' or 0
-    int width = -1; // -1 when none was given
+    char flag = 0;   // '+', '-' or 0
+    int width = -1;  // -1 when none was given
 };
 
 // Reads flag and width after the letter; returns the position after them.

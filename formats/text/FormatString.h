@@ -16,8 +16,8 @@ namespace vn {
 class FormatArg {
 public:
     template <std::integral T>
-    FormatArg(T value) : number_(static_cast<uint32_t>(value)) {}  // NOLINT: implicit on purpose
-    FormatArg(const char* text) : text_(text), isText_(true) {}    // NOLINT
+    FormatArg(T value) : number_(static_cast<uint32_t>(value)) {}               // NOLINT: implicit on purpose
+    FormatArg(const char* text) : text_(text), isText_(true) {}                 // NOLINT
     FormatArg(const std::string& text) : text_(text.c_str()), isText_(true) {}  // NOLINT
 
     bool IsText() const { return isText_; }

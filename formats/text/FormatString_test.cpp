@@ -48,7 +48,10 @@ TEST(FormatString, Table) {
         {"a%", {}, "a"},
         {"x%dy", {}, "xy"},
         {"%d/%s", {"text", 3}, "/"},
-        {"\x95\x5C%z2", {7}, "\x95\x5C" "07"},
+        {"\x95\x5C%z2",
+         {7},
+         "\x95\x5C"
+         "07"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatString(c.format, c.args), c.expected) << c.format;

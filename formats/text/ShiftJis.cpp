@@ -38,9 +38,7 @@ const char* FindLast(const char* s, char c) {
     return found;
 }
 
-char* FindLast(char* s, char c) {
-    return const_cast<char*>(FindLast(static_cast<const char*>(s), c));
-}
+char* FindLast(char* s, char c) { return const_cast<char*>(FindLast(static_cast<const char*>(s), c)); }
 
 bool NameEquals(const char* a, const char* b) {
     const auto* x = reinterpret_cast<const unsigned char*>(a);

@@ -46,18 +46,13 @@ struct NameCase {
 
 TEST(ShiftJis, NameEqualsTable) {
     const NameCase cases[] = {
-        {"Stand.mlz", "STAND.MLZ", true},
-        {"ab", "abc", false},
-        {"abc", "ab", false},
-        {"", "", true},
-        {"a1_[", "A1_[", true},
-        {"a@", "A`", false},              // only letters fold
-        {"\x83\x41", "\x83\x41", true},   // ア
-        {"\x83\x61", "\x83\x41", false},  // second byte 'a' vs 'A': not folded
-        {"\x82\x60x", "\x82\x60X", true}, // folding resumes after the character
-        {"\x95\x5C", "\x95\x5c", true},
-        {"\xB1", "\xB1", true},           // half-width katakana is one byte
-        {"\x81", "\x81", true},           // cut-off lead byte on both sides
+        {"Stand.mlz", "STAND.MLZ", true}, {"ab", "abc", false},   {"abc", "ab", false}, {"", "", true},
+        {"a1_[", "A1_[", true},           {"a@", "A`", false},     // only letters fold
+        {"\x83\x41", "\x83\x41", true},                            // ア
+        {"\x83\x61", "\x83\x41", false},                           // second byte 'a' vs 'A': not folded
+        {"\x82\x60x", "\x82\x60X", true},                          // folding resumes after the character
+        {"\x95\x5C", "\x95\x5c", true},   {"\xB1", "\xB1", true},  // half-width katakana is one byte
+        {"\x81", "\x81", true},                                    // cut-off lead byte on both sides
         {"\x81", "\x81X", false},
     };
     for (const auto& c : cases) {

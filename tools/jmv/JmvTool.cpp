@@ -61,8 +61,8 @@ int Make(const std::string& out, int fps, int quality, const std::vector<std::st
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
     if (!file) return Fail(out + ": cannot write");
-    std::printf("%s: %zu frames of %d x %d at %d fps, %zu bytes\n", out.c_str(), frames.size(), width,
-                height, fps, movie->size());
+    std::printf("%s: %zu frames of %d x %d at %d fps, %zu bytes\n", out.c_str(), frames.size(), width, height, fps,
+                movie->size());
     return 0;
 }
 
@@ -73,8 +73,8 @@ int Info(const std::string& path) {
     std::string error;
     const auto info = JmvReader::Parse(bytes, &error);
     if (!info) return Fail(path + ": " + error);
-    std::printf("%u frames, %u fps (%.2f s), %u x %u, frame data from byte %u\n", info->frameCount,
-                info->fps, double(info->frameCount) / info->fps, info->width, info->height, info->dataStart);
+    std::printf("%u frames, %u fps (%.2f s), %u x %u, frame data from byte %u\n", info->frameCount, info->fps,
+                double(info->frameCount) / info->fps, info->width, info->height, info->dataStart);
     JbpDecoder decoder;
     int bad = 0;
     for (size_t i = 0; i < info->frames.size(); ++i) {
@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
     make->add_option("--quality", quality, "JBP quality: 1 is 100, 2 is 90, 3 is 80 (default 2)")
         ->check(CLI::Range(1, 3));
     make->add_option("FRAME.png", frames, "frames in playing order")->required();
-    CLI::App* info = app.add_subcommand(
-        "info", "list a movie's frames, decoding each; exit 1 if one does not decode");
+    CLI::App* info = app.add_subcommand("info", "list a movie's frames, decoding each; exit 1 if one does not decode");
     info->add_option("FILE", file, "movie to read")->required();
 
     try {

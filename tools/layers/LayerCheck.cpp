@@ -50,8 +50,7 @@ bool IsTest(std::string_view path) {
 }
 
 bool Allowed(const std::vector<std::string>& folders, const std::string& target) {
-    return std::any_of(folders.begin(), folders.end(),
-                       [&](const std::string& f) { return FolderHolds(f, target); });
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return FolderHolds(f, target); });
 }
 
 }  // namespace

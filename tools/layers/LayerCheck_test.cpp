@@ -39,21 +39,26 @@ TEST(LayerCheck, NamesTheLineOfAnIncludeOutsideTheRow) {
         const char* text;
         std::vector<Violation> expected;
     } cases[] = {
-        {"engine/graphics/Sprite.cpp", "#include \"engine/graphics/Sprite.h\"\n#include \"formats/mlz/MlzArchive.h\"\n",
+        {"engine/graphics/Sprite.cpp",
+         "#include \"engine/graphics/Sprite.h\"\n#include \"formats/mlz/MlzArchive.h\"\n",
          {}},
-        {"engine/graphics/Sprite.cpp", "#include <vector>\n\n#  include \"engine/frame/GameSystem.h\"\n",
+        {"engine/graphics/Sprite.cpp",
+         "#include <vector>\n\n#  include \"engine/frame/GameSystem.h\"\n",
          {"engine/graphics/Sprite.cpp:3: includes \"engine/frame/GameSystem.h\", which engine/graphics may not use"}},
         // Beside the file, and through "..", the folder reached is what counts.
         {"engine/graphics/Sprite.cpp", "#include \"Sprite.h\"\n", {}},
-        {"formats/mlz/Lzss.cpp", "#include \"../../engine/graphics/Sprite.h\"\n",
+        {"formats/mlz/Lzss.cpp",
+         "#include \"../../engine/graphics/Sprite.h\"\n",
          {"formats/mlz/Lzss.cpp:1: includes \"../../engine/graphics/Sprite.h\", which formats may not use"}},
         // Tests have a column of their own; other files of the folder do not.
         {"engine/graphics/Sprite_test.cpp", "#include \"engine/platform/headless/HeadlessPlatform.h\"\n", {}},
-        {"engine/graphics/SpriteFixture.h", "#include \"engine/platform/headless/HeadlessPlatform.h\"\n",
+        {"engine/graphics/SpriteFixture.h",
+         "#include \"engine/platform/headless/HeadlessPlatform.h\"\n",
          {"engine/graphics/SpriteFixture.h:1: includes \"engine/platform/headless/HeadlessPlatform.h\", which "
           "engine/graphics may not use"}},
         // A folder name that merely starts like an allowed one is another folder.
-        {"engine/frame/Main.cpp", "#include \"engine/graphicsX/A.h\"\n",
+        {"engine/frame/Main.cpp",
+         "#include \"engine/graphicsX/A.h\"\n",
          {"engine/frame/Main.cpp:1: includes \"engine/graphicsX/A.h\", which engine/frame may not use"}},
         // Files outside every row are not checked.
         {"docs/x.cpp", "#include \"engine/frame/GameSystem.h\"\n", {}},

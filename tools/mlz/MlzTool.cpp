@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "host/Arguments.h"
-#include "host/Cp932.h"
-#include "host/HostFileSystem.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/mlz/MlzWriter.h"
 #include "formats/text/EntryName.h"
+#include "host/Arguments.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {
@@ -62,20 +62,19 @@ int List(const Arguments& a) {
     Opened o;
     if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
     const uint32_t count = o.archive.EntryCount();
-    if (!tsv) std::printf("%5s  %-40s %6s %10s %10s %10s\n", "index", "name", "method", "stored",
-                          "expanded", "offset");
+    if (!tsv) std::printf("%5s  %-40s %6s %10s %10s %10s\n", "index", "name", "method", "stored", "expanded", "offset");
     for (uint32_t i = 0; i < count; ++i) {
         const MlzEntry e = o.archive.Entry(i);
         std::string name = Cp932ToUtf8Lossy(e.name);
         if (tsv) {
-            std::printf("%u\t%s\t%u\t%u\t%u\t%u\n", i, name.c_str(), e.method, e.storedSize,
-                        e.expandedSize, e.dataOffset);
+            std::printf("%u\t%s\t%u\t%u\t%u\t%u\n", i, name.c_str(), e.method, e.storedSize, e.expandedSize,
+                        e.dataOffset);
             continue;
         }
         const size_t width = DisplayWidth(name);
         if (width < 40) name.append(40 - width, ' ');
-        std::printf("%5u  %s %6u %10u %10u %10u\n", i, name.c_str(), e.method, e.storedSize,
-                    e.expandedSize, e.dataOffset);
+        std::printf("%5u  %s %6u %10u %10u %10u\n", i, name.c_str(), e.method, e.storedSize, e.expandedSize,
+                    e.dataOffset);
     }
     if (!tsv) std::printf("%u entries\n", count);
     return 0;

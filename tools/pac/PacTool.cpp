@@ -6,10 +6,10 @@
 
 #include "converter/pac/PacReader.h"
 #include "converter/pac/PacWriter.h"
+#include "formats/text/EntryName.h"
 #include "host/Arguments.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
-#include "formats/text/EntryName.h"
 
 namespace vn {
 namespace {
@@ -31,8 +31,7 @@ int List(HostFileSystem& fs, const std::string& archive) {
     if (!dir) return Fail(archive + ": " + (error.empty() ? "cannot open" : error));
     std::printf("method %u, %zu entries\n", dir->header.method, dir->entries.size());
     for (const PacEntry& e : dir->entries) {
-        std::printf("%10u %10u %10u  %s\n", e.offset, e.storedSize, e.expandedSize,
-                    Cp932ToUtf8Lossy(e.name).c_str());
+        std::printf("%10u %10u %10u  %s\n", e.offset, e.storedSize, e.expandedSize, Cp932ToUtf8Lossy(e.name).c_str());
     }
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/Cp932.h"
-#include "host/HostFileSystem.h"
 #include "formats/bmp/BmpReader.h"
 #include "formats/mlz/MlzArchive.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

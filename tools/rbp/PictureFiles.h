@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Png.h"
 #include "formats/picture/Bitmap.h"
 #include "formats/rbp/RbpDecoder.h"
+#include "host/Png.h"
 
 namespace vn {
 

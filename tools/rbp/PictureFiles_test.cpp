@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "host/Cp932.h"
-#include "host/HostFileSystem.h"
 #include "formats/mlz/MlzWriter.h"
 #include "formats/rbp/RbpWriter.h"
+#include "host/Cp932.h"
+#include "host/HostFileSystem.h"
 
 namespace vn {
 namespace {

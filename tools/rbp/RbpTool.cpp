@@ -32,18 +32,12 @@ bool ParsePair(const std::string& s, long lo, long hi, long& a, long& b) {
 
 const char* TypeName(uint32_t type) {
     switch (type) {
-        case 1:
-            return "RGB565 with alpha";
-        case 9:
-            return "mask";
-        case 13:
-            return "RGB565";
-        case 30:
-            return "JBP";
-        case 31:
-            return "JBP with alpha";
-        default:
-            return "unknown";
+        case 1: return "RGB565 with alpha";
+        case 9: return "mask";
+        case 13: return "RGB565";
+        case 30: return "JBP";
+        case 31: return "JBP with alpha";
+        default: return "unknown";
     }
 }
 
@@ -53,10 +47,10 @@ void PrintJbp(std::span<const uint8_t> stream) {
         std::printf("jbp:          not a JBP stream\n");
         return;
     }
-    std::printf("jbp quality:  %u\njbp flags:    0x%08X\njbp size:     %u x %u\n", h->quality,
-                h->flags, h->width, h->height);
-    std::printf("jbp bits:     %u\njbp streams:  DC %u bytes, AC %u bytes\n", h->bitsPerPixel,
-                h->dcLength, h->acLength);
+    std::printf("jbp quality:  %u\njbp flags:    0x%08X\njbp size:     %u x %u\n", h->quality, h->flags, h->width,
+                h->height);
+    std::printf("jbp bits:     %u\njbp streams:  DC %u bytes, AC %u bytes\n", h->bitsPerPixel, h->dcLength,
+                h->acLength);
 }
 
 struct Arguments {
@@ -72,11 +66,10 @@ int Info(const Arguments& a) {
     if (!bytes) return Fail(error);
     const auto h = ReadRbpHeader(*bytes);
     if (!h) return Fail("shorter than an RBP header");
-    std::printf("type:         %u (%s)\nversion:      %c\nsize:         %u x %u\n", h->type,
-                TypeName(h->type), h->version, h->width, h->height);
-    std::printf("source size:  %d x %d\nplacement:    %d, %d\ndata offset:  %u\n",
-                int16_t(h->sourceWidth), int16_t(h->sourceHeight), int16_t(h->placementX),
-                int16_t(h->placementY), h->dataOffset);
+    std::printf("type:         %u (%s)\nversion:      %c\nsize:         %u x %u\n", h->type, TypeName(h->type),
+                h->version, h->width, h->height);
+    std::printf("source size:  %d x %d\nplacement:    %d, %d\ndata offset:  %u\n", int16_t(h->sourceWidth),
+                int16_t(h->sourceHeight), int16_t(h->placementX), int16_t(h->placementY), h->dataOffset);
     std::printf("colour size:  %u\nfile size:    %zu\n", h->colourSize, bytes->size());
     if ((h->type == 30 || h->type == 31) && h->dataOffset < bytes->size()) {
         auto rest = std::span(*bytes).subspan(h->dataOffset);
@@ -107,8 +100,8 @@ int Encode(const Arguments& o) {
     if (o.mask) {
         rbp = RbpMaskFromPicture(*picture);
     } else {
-        rbp = RbpFromPicture(*picture, static_cast<int>(o.quality), static_cast<int>(o.x),
-                             static_cast<int>(o.y), o.keepJpeg.empty() ? nullptr : &jpeg);
+        rbp = RbpFromPicture(*picture, static_cast<int>(o.quality), static_cast<int>(o.x), static_cast<int>(o.y),
+                             o.keepJpeg.empty() ? nullptr : &jpeg);
     }
     if (!rbp) return Fail("the JBP encoder failed");
     if (!WriteHostFile(o.out, *rbp)) return Fail("cannot write " + o.out);
@@ -122,8 +115,8 @@ int Encode(const Arguments& o) {
 // An option taking "A,B", both within lo..hi; the message keeps to one line.
 void AddPair(CLI::App& command, const char* name, const char* shown, long lo, long hi, long& a, long& b,
              const std::string& description) {
-    const std::string message = std::string("takes ") + shown + " from " + std::to_string(lo) + " to " +
-                                std::to_string(hi);
+    const std::string message =
+        std::string("takes ") + shown + " from " + std::to_string(lo) + " to " + std::to_string(hi);
     command
         .add_option_function<std::string>(
             name, [lo, hi, &a, &b](const std::string& v) { ParsePair(v, lo, hi, a, b); }, description)
@@ -140,7 +133,9 @@ CLI::App* AddEncode(CLI::App& app, Arguments& a) {
     CLI::App* encode = app.add_subcommand("encode", "make an RBP picture from a PNG or BMP");
     encode->add_option("IN", a.in, "a PNG or BMP (file or ARCHIVE.mlz:ENTRY); 32-bit when it has alpha")->required();
     encode->add_option("OUT.rbp", a.out)->required();
-    encode->add_option("--quality", a.quality, "0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0; small pictures stay plain)")
+    encode
+        ->add_option("--quality", a.quality,
+                     "0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0; small pictures stay plain)")
         ->check(CLI::Range(0L, 3L))
         ->option_text("0-3");
     AddPair(*encode, "--placement", "X,Y", -32768, 32767, a.x, a.y, "placement written into the header (default 0,0)");

@@ -74,22 +74,21 @@ std::vector<uint8_t> BitmapFile::Encode(const Picture& pic, int bits) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = pic.At(x, y);
             switch (bits) {
-            case 8: {
-                const auto it = index.find(Key(p));
-                row[x] = it != index.end() ? it->second : CubeIndex(p, x, y);
-                break;
-            }
-            case 16:
-                PutU16(row + 2 * x, static_cast<uint16_t>(((p[2] >> 3) << 11) | ((p[1] >> 2) << 5) |
-                                                          (p[0] >> 3)));
-                break;
-            case 24:
-                row[3 * x] = p[0];
-                row[3 * x + 1] = p[1];
-                row[3 * x + 2] = p[2];
-                break;
-            default:
-                for (int k = 0; k < 4; ++k) row[4 * x + k] = p[k];
+                case 8: {
+                    const auto it = index.find(Key(p));
+                    row[x] = it != index.end() ? it->second : CubeIndex(p, x, y);
+                    break;
+                }
+                case 16:
+                    PutU16(row + 2 * x, static_cast<uint16_t>(((p[2] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[0] >> 3)));
+                    break;
+                case 24:
+                    row[3 * x] = p[0];
+                    row[3 * x + 1] = p[1];
+                    row[3 * x + 2] = p[2];
+                    break;
+                default:
+                    for (int k = 0; k < 4; ++k) row[4 * x + k] = p[k];
             }
         }
     }

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "host/Cp932.h"
-#include "host/Png.h"
 #include "formats/io/RecordFields.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/rbp/RbpDecoder.h"
 #include "formats/rbp/RbpLayout.h"
+#include "host/Cp932.h"
+#include "host/Png.h"
 
 namespace vn {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "host/Cp932.h"
 #include "formats/mlz/MlzArchive.h"
+#include "host/Cp932.h"
 
 namespace vn {
 namespace {
@@ -16,16 +16,22 @@ struct Route {
     const char* pac;
     const char* target;  // archive name without ".mlz", or a folder for loose MP3s
     Kind kind;
-    bool picture;        // the "_vga" name applies
+    bool picture;  // the "_vga" name applies
 };
 
 constexpr Route kRoutes[] = {
-    {"Script.pac", "Script", Kind::Copy, false},     {"Table.pac", "Table", Kind::Copy, false},
-    {"BG.pac", "bg", Kind::Picture, true},           {"Stand.pac", "Stand", Kind::Picture, true},
-    {"Visual.pac", "Visual", Kind::Picture, true},   {"Face.pac", "Face", Kind::Picture, true},
-    {"Thumbnail.pac", "Thumbnail", Kind::Picture, true}, {"System.pac", "System", Kind::Picture, true},
-    {"BGM.pac", "bgm", Kind::LooseMp3, false},       {"SE.pac", "se", Kind::LooseMp3, false},
-    {"SystemVoice.pac", "sys", Kind::LooseMp3, false}, {"Voice.pac", "voice", Kind::VoiceMp3, false},
+    {"Script.pac", "Script", Kind::Copy, false},
+    {"Table.pac", "Table", Kind::Copy, false},
+    {"BG.pac", "bg", Kind::Picture, true},
+    {"Stand.pac", "Stand", Kind::Picture, true},
+    {"Visual.pac", "Visual", Kind::Picture, true},
+    {"Face.pac", "Face", Kind::Picture, true},
+    {"Thumbnail.pac", "Thumbnail", Kind::Picture, true},
+    {"System.pac", "System", Kind::Picture, true},
+    {"BGM.pac", "bgm", Kind::LooseMp3, false},
+    {"SE.pac", "se", Kind::LooseMp3, false},
+    {"SystemVoice.pac", "sys", Kind::LooseMp3, false},
+    {"Voice.pac", "voice", Kind::VoiceMp3, false},
 };
 
 std::string WithExtension(const std::string& name, const char* ext) {
@@ -50,8 +56,7 @@ std::vector<std::string> Names(FileSystem& files, const std::string& path) {
 }  // namespace
 
 std::vector<std::string> DataTreeCheck::Missing(FileSystem& files, const SampleInstall& install,
-                                                const std::string& data, const DataTreeOptions& o,
-                                                int* checked) {
+                                                const std::string& data, const DataTreeOptions& o, int* checked) {
     std::vector<std::string> missing;
     int count = 0;
     for (const Route& r : kRoutes) {

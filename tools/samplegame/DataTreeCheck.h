@@ -12,8 +12,8 @@
 namespace vn {
 
 struct DataTreeOptions {
-    bool vga = false;     // "_vga" picture archives
-    bool sounds = true;   // music, effects and system voices were converted
+    bool vga = false;    // "_vga" picture archives
+    bool sounds = true;  // music, effects and system voices were converted
     bool voices = true;
 };
 

@@ -25,9 +25,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     uint8_t* At(int x, int y) { return &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]; }
-    const uint8_t* At(int x, int y) const {
-        return &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
-    }
+    const uint8_t* At(int x, int y) const { return &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]; }
 
     // All operations clip to the picture.
     void Set(int x, int y, Rgb c, uint8_t alpha = 255);

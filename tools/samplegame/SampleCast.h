@@ -13,7 +13,7 @@ struct CastMember {
     const char* key;   // file name prefix, as the player spells it
     const char* name;  // shown name (UTF-8)
     Rgb hair, dress;
-    int voicePitch;    // Hz
+    int voicePitch;                 // Hz
     int mascotWidth, mascotHeight;  // one frame of the mascot strip
     bool mascotPadded;              // first frame group: drawn one pixel narrower
     bool masked;                    // stand and faces come with mask files

@@ -18,7 +18,7 @@ struct LooseFile {
 struct SampleInstall {
     std::vector<SampleArchive> archives;  // Update.pac ... Voice.pac
     std::vector<LooseFile> files;
-    std::vector<std::string> errors;      // empty when the game is complete
+    std::vector<std::string> errors;  // empty when the game is complete
 };
 
 class SampleGame {

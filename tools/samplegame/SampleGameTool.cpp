@@ -38,8 +38,8 @@ void Summary(const SampleInstall& install) {
         size_t bytes = 0;
         for (const SampleEntry& e : a.entries) bytes += e.bytes.size();
         total += bytes;
-        std::printf("%-16s method %u  %4zu entries  %9zu bytes\n", a.fileName.c_str(), a.method,
-                    a.entries.size(), bytes);
+        std::printf("%-16s method %u  %4zu entries  %9zu bytes\n", a.fileName.c_str(), a.method, a.entries.size(),
+                    bytes);
     }
     std::printf("%zu archives, %zu bytes of entries\n", install.archives.size(), total);
 }
@@ -139,18 +139,20 @@ Modes AddOptions(CLI::App& app, Arguments& a) {
         app.add_option("--check", a.check, "check that a converted data tree holds every name of the game")
             ->option_text("DATA_DIR");
     modes.check = check;
-    app.add_flag_callback("--vga", [&a] { a.checkOptions.vga = true; }, "with --check: the 640 x 480 tree")
+    app.add_flag_callback(
+           "--vga", [&a] { a.checkOptions.vga = true; }, "with --check: the 640 x 480 tree")
         ->needs(check);
-    app.add_flag_callback("--no-sounds", [&a] { a.checkOptions.sounds = false; },
-                          "with --check: converted without music, effects and system voices")
+    app.add_flag_callback(
+           "--no-sounds", [&a] { a.checkOptions.sounds = false; },
+           "with --check: converted without music, effects and system voices")
         ->needs(check);
-    app.add_flag_callback("--no-voices", [&a] { a.checkOptions.voices = false; },
-                          "with --check: converted without voices")
+    app.add_flag_callback(
+           "--no-voices", [&a] { a.checkOptions.voices = false; }, "with --check: converted without voices")
         ->needs(check);
     modes.sheet = app.add_option("--contact-sheet", a.sheet, "draw the pictures of a 320 x 240 data tree")
                       ->option_text("DATA_DIR OUT.png");
     modes.sheetVga = app.add_option("--contact-sheet-vga", a.sheetVga, "draw the pictures of a 640 x 480 data tree")
-                            ->option_text("DATA_DIR OUT.png");
+                         ->option_text("DATA_DIR OUT.png");
     return modes;
 }
 

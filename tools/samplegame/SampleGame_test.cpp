@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "host/Cp932.h"
 #include "formats/io/RecordFields.h"
 #include "formats/script/OpcodeTable.h"
 #include "formats/script/ScriptFile.h"
+#include "host/Cp932.h"
 #include "tools/samplegame/SampleCast.h"
 #include "tools/samplegame/SampleSounds.h"
 #include "tools/samplegame/SampleTables.h"
@@ -46,9 +46,9 @@ SampleInstall* SampleGameTest::install_ = nullptr;
 
 TEST_F(SampleGameTest, BuildsThirteenArchivesInConverterOrder) {
     for (const std::string& e : install_->errors) ADD_FAILURE() << e;
-    const char* order[] = {"Update.pac", "Script.pac", "Table.pac", "BG.pac", "Stand.pac",
-                           "Visual.pac", "Face.pac", "Thumbnail.pac", "System.pac", "BGM.pac",
-                           "SE.pac", "SystemVoice.pac", "Voice.pac"};
+    const char* order[] = {"Update.pac", "Script.pac",      "Table.pac",     "BG.pac",     "Stand.pac",
+                           "Visual.pac", "Face.pac",        "Thumbnail.pac", "System.pac", "BGM.pac",
+                           "SE.pac",     "SystemVoice.pac", "Voice.pac"};
     ASSERT_EQ(install_->archives.size(), 13u);
     std::set<uint32_t> methods;
     for (size_t i = 0; i < 13; ++i) {
@@ -88,8 +88,8 @@ TEST_F(SampleGameTest, ScriptsUseEveryOpcodeAndNameOnlyWhatExists) {
         size_t at = 0;
         while (const auto in = file->Decode(at)) {
             if (const auto text = in->Text())
-                texts.insert(Cp932ToUtf8Lossy(
-                    std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
+                texts.insert(
+                    Cp932ToUtf8Lossy(std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
             at += in->Size();
         }
         EXPECT_EQ(at, file->Code().size()) << Cp932ToUtf8Lossy(e.name);
@@ -99,7 +99,8 @@ TEST_F(SampleGameTest, ScriptsUseEveryOpcodeAndNameOnlyWhatExists) {
             EXPECT_TRUE(used.count(info.opcodes[i])) << info.name << " " << info.opcodes[i];
     EXPECT_TRUE(Has("Script.pac", "共通01.bin"));
     EXPECT_TRUE(Has("Script.pac", "BADEND01.bin"));
-    for (int k = 1; k <= 12; ++k) EXPECT_TRUE(Has("Script.pac", "Replay" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".bin"));
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_TRUE(Has("Script.pac", "Replay" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".bin"));
     int named = 0;
     for (const std::string& t : texts) {
         const std::string tail = t.size() > 4 ? t.substr(t.size() - 4) : "";
@@ -147,7 +148,8 @@ TEST_F(SampleGameTest, TablesNameOnlyPicturesAndMusicThatExist) {
     }
     const auto bgm = tables.Find("BgmInfo.DAT")->bytes;
     ASSERT_GE(bgm.size() / SampleTables::kBgmRecord, 16u);
-    for (size_t at = 0; at < bgm.size(); at += SampleTables::kBgmRecord) EXPECT_TRUE(Has("BGM.pac", Field(bgm, at, 36)));
+    for (size_t at = 0; at < bgm.size(); at += SampleTables::kBgmRecord)
+        EXPECT_TRUE(Has("BGM.pac", Field(bgm, at, 36)));
     const auto cg = tables.Find("CGInfo.DAT")->bytes;
     const auto scene = tables.Find("SceneInfo.DAT")->bytes;
     EXPECT_EQ(cg.size(), 13 * SampleTables::kCgBlock);
@@ -161,13 +163,14 @@ TEST_F(SampleGameTest, TablesNameOnlyPicturesAndMusicThatExist) {
 
 TEST_F(SampleGameTest, HoldsEveryInterfacePictureThePlayerAsksFor) {
     std::vector<std::string> names = {
-        "Title_BG.bmp", "Title.bmp", "TitleMenu.bmp", "HartMark.bmp", "SpotLight.bmp", "TERN2004.bmp",
-        "MessageWindow.bmp", "MessageWindow2.bmp", "MessageWindow3.bmp", "MessageWindowButton.bmp",
-        "Cursor.bmp", "Mark.bmp", "BackLog.bmp", "ScrollBar.bmp", "SelectMenu.bmp", "CGModeBG.bmp",
-        "CGModeButton.bmp", "CGModeName.bmp", "thum_cursor.bmp", "thum_nodata.bmp", "ReplayModeBG.bmp",
-        "SoundModeBG.bmp", "SoundModeButton.bmp", "EyeCatchBg.bmp", "EyeCatchDate.bmp",
-        "s13_party.bmp", "s14_xmas.bmp", "s15_newyear.bmp", "s16_valentine.bmp"};
-    for (int n = 0; n < 16; ++n) names.push_back("Filter" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp");
+        "Title_BG.bmp",     "Title.bmp",         "TitleMenu.bmp",       "HartMark.bmp",       "SpotLight.bmp",
+        "TERN2004.bmp",     "MessageWindow.bmp", "MessageWindow2.bmp",  "MessageWindow3.bmp", "MessageWindowButton.bmp",
+        "Cursor.bmp",       "Mark.bmp",          "BackLog.bmp",         "ScrollBar.bmp",      "SelectMenu.bmp",
+        "CGModeBG.bmp",     "CGModeButton.bmp",  "CGModeName.bmp",      "thum_cursor.bmp",    "thum_nodata.bmp",
+        "ReplayModeBG.bmp", "SoundModeBG.bmp",   "SoundModeButton.bmp", "EyeCatchBg.bmp",     "EyeCatchDate.bmp",
+        "s13_party.bmp",    "s14_xmas.bmp",      "s15_newyear.bmp",     "s16_valentine.bmp"};
+    for (int n = 0; n < 16; ++n)
+        names.push_back("Filter" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp");
     for (size_t c = 0; c < kCast.size(); ++c) {
         char buf[40];
         std::snprintf(buf, sizeof buf, "c%02zu_%s.bmp", c + 1, kCast[c].key);
@@ -205,7 +208,9 @@ TEST_F(SampleGameTest, SpreadsBitmapDepthsAndWaveForms) {
             if (e.bytes.size() > 44 && std::string(e.bytes.begin() + 8, e.bytes.begin() + 12) == "WAVE") {
                 const std::string first(e.bytes.begin() + 12, e.bytes.begin() + 16);
                 if (first != "fmt ") waves.insert("first " + first);
-                if (first == "fmt ") waves.insert("tag " + std::to_string(GetU16(&e.bytes[20])) + " bits " + std::to_string(GetU16(&e.bytes[34])));
+                if (first == "fmt ")
+                    waves.insert("tag " + std::to_string(GetU16(&e.bytes[20])) + " bits " +
+                                 std::to_string(GetU16(&e.bytes[34])));
             }
         }
     }

@@ -5,10 +5,10 @@
 #include "converter/audio/WaveDecoder.h"
 #include "converter/audio/WaveFile.h"
 #include "converter/pac/PacReader.h"
-#include "host/Cp932.h"
 #include "formats/io/MemoryFileSystem.h"
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/jmv/JmvReader.h"
+#include "host/Cp932.h"
 
 namespace vn {
 namespace {
@@ -32,7 +32,8 @@ TEST(SampleInstallWriter, WritesArchivesTheConverterReadsBack) {
     EXPECT_EQ(info->width, 320u);
     JbpDecoder decoder;
     for (uint32_t i = 0; i < info->frameCount; i += 19)
-        EXPECT_TRUE(decoder.JbpDecode(std::span(movie).subspan(info->dataStart + info->frames[i].offset, info->frames[i].size)))
+        EXPECT_TRUE(
+            decoder.JbpDecode(std::span(movie).subspan(info->dataStart + info->frames[i].offset, info->frames[i].size)))
             << "frame " << i << ": " << decoder.LastError();
 
     int sounds = 0;

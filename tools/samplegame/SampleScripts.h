@@ -19,8 +19,7 @@ struct SampleScriptSet {
 
 class SampleScripts {
 public:
-    static SampleScriptSet Build(const std::string& storyFolder, uint32_t scriptMethod,
-                                 uint32_t updateMethod);
+    static SampleScriptSet Build(const std::string& storyFolder, uint32_t scriptMethod, uint32_t updateMethod);
     static std::set<int> VoiceNumbers(const std::vector<uint8_t>& script);
 };
 

@@ -17,7 +17,7 @@ constexpr WaveOptions kForms[] = {
     {22050, 1, WaveEncoding::Pcm8, false, false},
     {44100, 2, WaveEncoding::ImaAdpcm, false, false},
     {22050, 1, WaveEncoding::MsAdpcm, false, false},
-    {22050, 2, WaveEncoding::Pcm16, true, false},   // "data" before "fmt "
+    {22050, 2, WaveEncoding::Pcm16, true, false},     // "data" before "fmt "
     {22050, 1, WaveEncoding::ImaAdpcm, false, true},  // with an odd-length chunk
     {11025, 1, WaveEncoding::Pcm8, false, false},
 };
@@ -107,8 +107,6 @@ SampleArchive SampleSounds::Voices(uint32_t method, const std::set<int>& numbers
     return a;
 }
 
-std::vector<int16_t> SampleSounds::OpeningTrack(double seconds) {
-    return Synth(44100, 2).Music(200, 1, 96, seconds);
-}
+std::vector<int16_t> SampleSounds::OpeningTrack(double seconds) { return Synth(44100, 2).Music(200, 1, 96, seconds); }
 
 }  // namespace vn

@@ -15,7 +15,7 @@ struct VisualRow {
     bool background;   // in BG.pac (else Visual.pac)
     int bits;          // of the bitmap of the row's own picture
     Scene scene;
-    int who;           // cast index 0-11 drawn in the picture, -1 none
+    int who;  // cast index 0-11 drawn in the picture, -1 none
     const char* caption;
 };
 

@@ -47,28 +47,28 @@ void DrawScene(Picture& pic, const SceneLook& look, uint32_t seed) {
     pic.VerticalGradient(0, 0, 640, look.horizon, look.skyTop, look.skyBottom);
     pic.VerticalGradient(0, look.horizon, 640, 480 - look.horizon, look.groundTop, look.groundBottom);
     switch (look.scene) {
-    case Scene::Gate:
-    case Scene::Ending:
-        pic.FillRect(120, 120, 40, look.horizon - 110, {200, 190, 180});
-        pic.FillRect(480, 120, 40, look.horizon - 110, {200, 190, 180});
-        pic.FillRect(100, 110, 440, 24, {170, 150, 140});
-        break;
-    case Scene::Grove:
-    case Scene::Deep:
-    case Scene::Night:
-    case Scene::Dark:
-        Trees(pic, look, rnd, look.scene == Scene::Grove ? 9 : 14);
-        if (look.scene == Scene::Deep) pic.Ellipse(320, 200, 110, 150, {250, 240, 170}, 255);
-        break;
-    case Scene::Lake:
-        for (int i = 0; i < 40; ++i)
-            pic.FillRect(rnd.Next(640), look.horizon + 10 + rnd.Next(200), 30 + rnd.Next(50), 2, {200, 225, 245});
-        break;
-    case Scene::Room:
-        pic.FillRect(360, 60, 220, 180, {170, 200, 230});
-        pic.Frame(360, 60, 220, 180, 8, {160, 120, 90});
-        pic.FillRect(60, 300, 240, 20, {150, 110, 80});
-        break;
+        case Scene::Gate:
+        case Scene::Ending:
+            pic.FillRect(120, 120, 40, look.horizon - 110, {200, 190, 180});
+            pic.FillRect(480, 120, 40, look.horizon - 110, {200, 190, 180});
+            pic.FillRect(100, 110, 440, 24, {170, 150, 140});
+            break;
+        case Scene::Grove:
+        case Scene::Deep:
+        case Scene::Night:
+        case Scene::Dark:
+            Trees(pic, look, rnd, look.scene == Scene::Grove ? 9 : 14);
+            if (look.scene == Scene::Deep) pic.Ellipse(320, 200, 110, 150, {250, 240, 170}, 255);
+            break;
+        case Scene::Lake:
+            for (int i = 0; i < 40; ++i)
+                pic.FillRect(rnd.Next(640), look.horizon + 10 + rnd.Next(200), 30 + rnd.Next(50), 2, {200, 225, 245});
+            break;
+        case Scene::Room:
+            pic.FillRect(360, 60, 220, 180, {170, 200, 230});
+            pic.Frame(360, 60, 220, 180, 8, {160, 120, 90});
+            pic.FillRect(60, 300, 240, 20, {150, 110, 80});
+            break;
     }
     for (int i = 0; i < 60; ++i) {  // petals, glowing motes or stars
         const int r = 2 + rnd.Next(4);
@@ -118,9 +118,10 @@ Picture Shrink(const Picture& pic, int width, int height) {
             for (int yy = y0; yy < y1; ++yy)
                 for (int xx = x0; xx < x1; ++xx, ++n)
                     for (int k = 0; k < 4; ++k) sum[k] += pic.At(xx, yy)[k];
-            out.Set(x, y, {static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[1] / n),
-                           static_cast<uint8_t>(sum[0] / n)},
-                    static_cast<uint8_t>(sum[3] / n));
+            out.Set(
+                x, y,
+                {static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[1] / n), static_cast<uint8_t>(sum[0] / n)},
+                static_cast<uint8_t>(sum[3] / n));
         }
     }
     return out;
@@ -139,8 +140,7 @@ Picture StoryArt::Scenery(int visual, bool withDiff) {
     if (row.who >= 0) {
         FigurePainter::Draw(pic, kEventFigureX, kEventFigureTop, kEventFigureScale, kCast[row.who],
                             withDiff ? Expression::Smile : Expression::Calm);
-        if (scene == Scene::Ending)
-            FigurePainter::Draw(pic, 150, 120, 1100, kCast[1], Expression::Smile);
+        if (scene == Scene::Ending) FigurePainter::Draw(pic, 150, 120, 1100, kCast[1], Expression::Smile);
     }
     Caption(text_, pic, row.caption);
     return pic;
@@ -169,8 +169,10 @@ SampleArchive StoryArt::Backgrounds(uint32_t method) {
     for (int i = 0; i < static_cast<int>(kVisuals.size()); ++i) {
         const VisualRow& row = kVisuals[i];
         if (!row.background) continue;
-        if (*row.diff) a.Add(row.diff, BitmapFile::Encode(DiffPicture(i), row.bits));
-        else a.Add(row.base, BitmapFile::Encode(Scenery(i, false), row.bits));
+        if (*row.diff)
+            a.Add(row.diff, BitmapFile::Encode(DiffPicture(i), row.bits));
+        else
+            a.Add(row.base, BitmapFile::Encode(Scenery(i, false), row.bits));
     }
     return a;
 }
@@ -180,8 +182,10 @@ SampleArchive StoryArt::Visuals(uint32_t method) {
     for (int i = 0; i < static_cast<int>(kVisuals.size()); ++i) {
         const VisualRow& row = kVisuals[i];
         if (row.background) continue;
-        if (*row.diff) a.Add(row.diff, BitmapFile::Encode(DiffPicture(i), row.bits));
-        else a.Add(row.base, BitmapFile::Encode(Scenery(i, false), row.bits));
+        if (*row.diff)
+            a.Add(row.diff, BitmapFile::Encode(DiffPicture(i), row.bits));
+        else
+            a.Add(row.base, BitmapFile::Encode(Scenery(i, false), row.bits));
     }
     return a;
 }
@@ -213,9 +217,9 @@ SampleArchive StoryArt::Stands(uint32_t method) {
         const char* suffix[] = {"b", "c"};
         const Expression variants[] = {Expression::Smile, Expression::Troubled};
         for (int v = 0; v < 2; ++v) {
-            const Picture patch = Crop(draw(variants[v]), FigurePainter::kFaceX,
-                                       kStandTopMargin + FigurePainter::kFaceY, FigurePainter::kFaceW,
-                                       FigurePainter::kFaceH);
+            const Picture patch =
+                Crop(draw(variants[v]), FigurePainter::kFaceX, kStandTopMargin + FigurePainter::kFaceY,
+                     FigurePainter::kFaceW, FigurePainter::kFaceH);
             a.Add(key + "_st01" + suffix[v] + ".bmp", BitmapFile::Encode(patch, v == 0 ? 24 : 8));
         }
     }
@@ -231,8 +235,7 @@ SampleArchive StoryArt::Faces(uint32_t method) {
         // on black (32-bit, keyed by the converter).
         const bool portrait = !who.masked && c < 9;
         for (int e = 0; e < 3; ++e) {
-            Picture pic(160, 160, portrait ? Mix(who.dress, {255, 255, 255}, 160) : Rgb{0, 0, 0},
-                        portrait ? 255 : 0);
+            Picture pic(160, 160, portrait ? Mix(who.dress, {255, 255, 255}, 160) : Rgb{0, 0, 0}, portrait ? 255 : 0);
             FigurePainter::Draw(pic, 80, -110, 1600, who, expressions[e]);
             if (portrait) pic.Frame(0, 0, 160, 160, 3, who.hair);
             const std::string name = std::string(who.key) + "_f0" + std::to_string(e + 1);

@@ -56,8 +56,7 @@ struct Oscillator {
 };
 
 // One plucked tone with a soft attack and exponential decay.
-void Tone(Mix& mix, int rate, double start, double length, double hz, double level, double pan,
-          double brightness) {
+void Tone(Mix& mix, int rate, double start, double length, double hz, double level, double pan, double brightness) {
     const size_t first = static_cast<size_t>(start * rate);
     const size_t count = static_cast<size_t>(length * rate);
     Oscillator osc(2 * kPi * hz / rate);
@@ -101,8 +100,8 @@ std::vector<int16_t> Synth::Music(uint32_t seed, int mood, int tempoBpm, double 
             melody = std::clamp(melody + static_cast<int>(rnd.Next() % 5) - 2, 3, 13);
             if (rnd.Unit() < 0.2) continue;
             const int semis = root + scale[melody % 7] + 12 * (melody / 7);
-            Tone(mix, rate_, barStart + s * 4 * beat / steps, 4 * beat / steps * 1.5, Note(semis),
-                 0.22, 0.7, mood == 3 ? 0.9 : 0.4);
+            Tone(mix, rate_, barStart + s * 4 * beat / steps, 4 * beat / steps * 1.5, Note(semis), 0.22, 0.7,
+                 mood == 3 ? 0.9 : 0.4);
         }
     }
     return mix.Render(channels_, 1.1);
@@ -124,8 +123,9 @@ std::vector<int16_t> Synth::Voice(uint32_t seed, int pitchHz, double seconds) co
         std::vector<Oscillator> partials;
         for (int h = 1; h * pitch < 3500; ++h) {
             const double fh = h * pitch;
-            weights.push_back((std::exp(-std::pow((fh - f[0]) / 150, 2)) +
-                               0.6 * std::exp(-std::pow((fh - f[1]) / 200, 2)) + 0.05) / h);
+            weights.push_back(
+                (std::exp(-std::pow((fh - f[0]) / 150, 2)) + 0.6 * std::exp(-std::pow((fh - f[1]) / 200, 2)) + 0.05) /
+                h);
             partials.emplace_back(2 * kPi * fh / rate_);
         }
         Oscillator envelope(kPi / (len * rate_));
@@ -150,34 +150,35 @@ std::vector<int16_t> Synth::Effect(EffectKind kind, double seconds) const {
         const double noise = rnd.Unit() * 2 - 1;
         double v = 0;
         switch (kind) {
-        case EffectKind::Chime:
-            v = (std::sin(2 * kPi * 1320 * t) + 0.5 * std::sin(2 * kPi * 1980 * t)) * std::exp(-t * 3);
-            break;
-        case EffectKind::Bell:
-            v = (std::sin(2 * kPi * 660 * t) + 0.6 * std::sin(2 * kPi * 1663 * t)) * std::exp(-t * 1.5);
-            break;
-        case EffectKind::Knock: {
-            const double local = std::fmod(t, 0.35);
-            v = (t < 1.05 ? 1.0 : 0.0) * std::sin(2 * kPi * 140 * local) * std::exp(-local * 40) * 2;
-            break;
-        }
-        case EffectKind::Wind:
-            low += (noise - low) * 0.02;
-            v = low * (0.6 + 0.4 * std::sin(2 * kPi * 0.3 * t)) * 4;
-            break;
-        case EffectKind::Rain:
-            low += (noise - low) * 0.3;
-            v = low * 0.8 + (rnd.Unit() < 0.002 ? 1.0 : 0.0);
-            break;
-        case EffectKind::Whoosh:
-            low += (noise - low) * (0.01 + 0.2 * t / seconds);
-            v = low * std::sin(kPi * t / seconds) * 5;
-            break;
-        case EffectKind::Heart: {
-            const double local = std::fmod(t, 0.8);
-            v = std::sin(2 * kPi * 55 * local) * (std::exp(-local * 25) + std::exp(-std::abs(local - 0.2) * 25) * 0.7) * 2;
-            break;
-        }
+            case EffectKind::Chime:
+                v = (std::sin(2 * kPi * 1320 * t) + 0.5 * std::sin(2 * kPi * 1980 * t)) * std::exp(-t * 3);
+                break;
+            case EffectKind::Bell:
+                v = (std::sin(2 * kPi * 660 * t) + 0.6 * std::sin(2 * kPi * 1663 * t)) * std::exp(-t * 1.5);
+                break;
+            case EffectKind::Knock: {
+                const double local = std::fmod(t, 0.35);
+                v = (t < 1.05 ? 1.0 : 0.0) * std::sin(2 * kPi * 140 * local) * std::exp(-local * 40) * 2;
+                break;
+            }
+            case EffectKind::Wind:
+                low += (noise - low) * 0.02;
+                v = low * (0.6 + 0.4 * std::sin(2 * kPi * 0.3 * t)) * 4;
+                break;
+            case EffectKind::Rain:
+                low += (noise - low) * 0.3;
+                v = low * 0.8 + (rnd.Unit() < 0.002 ? 1.0 : 0.0);
+                break;
+            case EffectKind::Whoosh:
+                low += (noise - low) * (0.01 + 0.2 * t / seconds);
+                v = low * std::sin(kPi * t / seconds) * 5;
+                break;
+            case EffectKind::Heart: {
+                const double local = std::fmod(t, 0.8);
+                v = std::sin(2 * kPi * 55 * local) *
+                    (std::exp(-local * 25) + std::exp(-std::abs(local - 0.2) * 25) * 0.7) * 2;
+                break;
+            }
         }
         mix.Add(k, v * 0.5, 0.5);
     }

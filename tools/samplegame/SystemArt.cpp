@@ -29,8 +29,7 @@ void Button(TextPainter& t, Picture& pic, int x, int y, int w, int h, const std:
 void Backdrop(TextPainter& t, Picture& pic, Rgb top, Rgb bottom, const std::string& title) {
     pic.VerticalGradient(0, 0, pic.Width(), pic.Height(), top, bottom);
     for (int i = 0; i < 24; ++i)
-        pic.Ellipse((i * 151) % pic.Width(), (i * 97) % pic.Height(), 6 + i % 5, 6 + i % 5,
-                    Mix(top, kWhite, 90));
+        pic.Ellipse((i * 151) % pic.Width(), (i * 97) % pic.Height(), 6 + i % 5, 6 + i % 5, Mix(top, kWhite, 90));
     if (!title.empty()) {
         pic.FillRect(0, 0, pic.Width(), 44, Mix(top, kInk, 160));
         t.Draw(pic, 16, 8, 26, kPaper, title);
@@ -69,7 +68,8 @@ void SystemArt::Title(SampleArchive& a) {
     Picture spot(240, 240, kBlack);
     for (int r = 120; r > 0; r -= 2) {
         const int v = 255 - r * 2;
-        spot.Ellipse(120, 120, r, r, {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v * 3 / 4)});
+        spot.Ellipse(120, 120, r, r,
+                     {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v * 3 / 4)});
     }
     a.Add("SpotLight.bmp", BitmapFile::Encode(spot, 24));
 
@@ -209,9 +209,13 @@ void SystemArt::EyeCatch(SampleArchive& a) {
     const char* special[] = {"みんなの宴", "星降る聖夜", "新しい年", "甘い約束"};
     for (int r = 0; r < 16; ++r) {
         Picture pic(640, 480, Mix(r < 12 ? kCast[r].dress : kLilac, kWhite, 120));
-        for (int i = 0; i < 16; ++i) pic.Ellipse((i * 173 + r * 31) % 640, (i * 89) % 480, 30, 30, Mix(kPaper, kLilac, 40));
-        if (r < 12) FigurePainter::Draw(pic, 320, 40, 1300, kCast[r], Expression::Smile);
-        else for (int c = 0; c < 4; ++c) FigurePainter::Draw(pic, 110 + 140 * c, 120, 800, kCast[(r - 12) * 3 + c % 3], Expression::Smile);
+        for (int i = 0; i < 16; ++i)
+            pic.Ellipse((i * 173 + r * 31) % 640, (i * 89) % 480, 30, 30, Mix(kPaper, kLilac, 40));
+        if (r < 12)
+            FigurePainter::Draw(pic, 320, 40, 1300, kCast[r], Expression::Smile);
+        else
+            for (int c = 0; c < 4; ++c)
+                FigurePainter::Draw(pic, 110 + 140 * c, 120, 800, kCast[(r - 12) * 3 + c % 3], Expression::Smile);
         const std::string label = r < 12 ? kCast[r].name : special[r - 12];
         pic.FillRect(0, 400, 640, 60, {250, 248, 240});
         text_.DrawCentred(pic, 320, 410, 34, kInk, label);
@@ -250,14 +254,14 @@ void SystemArt::Filters(SampleArchive& a) {
                 const int dx = x - 320, dy = y - 240;
                 int v = 0;
                 switch (n % 8) {
-                case 0: v = x * 255 / 639; break;
-                case 1: v = y * 255 / 479; break;
-                case 2: v = (x + y) * 255 / 1118; break;
-                case 3: v = std::min(255, static_cast<int>(std::sqrt(dx * dx + dy * dy) * 255 / 400)); break;
-                case 4: v = (x % 64) * 4; break;
-                case 5: v = (y % 48) * 255 / 47; break;
-                case 6: v = (((x / 40) + (y / 40)) % 2) * 128 + (x % 40) * 3; break;
-                default: v = static_cast<int>((std::atan2(dy, dx) + 3.14159265) * 255 / 6.2832); break;
+                    case 0: v = x * 255 / 639; break;
+                    case 1: v = y * 255 / 479; break;
+                    case 2: v = (x + y) * 255 / 1118; break;
+                    case 3: v = std::min(255, static_cast<int>(std::sqrt(dx * dx + dy * dy) * 255 / 400)); break;
+                    case 4: v = (x % 64) * 4; break;
+                    case 5: v = (y % 48) * 255 / 47; break;
+                    case 6: v = (((x / 40) + (y / 40)) % 2) * 128 + (x % 40) * 3; break;
+                    default: v = static_cast<int>((std::atan2(dy, dx) + 3.14159265) * 255 / 6.2832); break;
                 }
                 if (n >= 8) v = 255 - v;
                 const auto g = static_cast<uint8_t>(std::clamp(v, 0, 255));

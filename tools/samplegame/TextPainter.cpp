@@ -102,16 +102,13 @@ int TextPainter::Walk(Picture* pic, int x, int y, int size, Rgb colour, const st
     return pen - x;
 }
 
-int TextPainter::Measure(const std::string& utf8, int size) {
-    return Walk(nullptr, 0, 0, size, {}, utf8);
-}
+int TextPainter::Measure(const std::string& utf8, int size) { return Walk(nullptr, 0, 0, size, {}, utf8); }
 
 int TextPainter::Draw(Picture& pic, int x, int y, int size, Rgb colour, const std::string& utf8) {
     return Walk(&pic, x, y, size, colour, utf8);
 }
 
-int TextPainter::DrawCentred(Picture& pic, int cx, int y, int size, Rgb colour,
-                             const std::string& utf8) {
+int TextPainter::DrawCentred(Picture& pic, int cx, int y, int size, Rgb colour, const std::string& utf8) {
     return Walk(&pic, cx - Measure(utf8, size) / 2, y, size, colour, utf8);
 }
 

@@ -31,14 +31,13 @@ int16_t SampleAt(const std::vector<int16_t>& s, int channels, size_t i, int c) {
     return k < s.size() ? s[k] : 0;
 }
 
-constexpr int kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int kImaSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                               25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                               88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                               307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                               1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                               3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                               12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int kImaIndex[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 struct ImaState {
@@ -90,10 +89,8 @@ Bytes ImaBlocks(const std::vector<int16_t>& s, int ch, size_t frames, int sample
     return out;
 }
 
-constexpr int kMsAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614,
-                              768, 614, 512, 409, 307, 230, 230, 230};
-constexpr int kMsCoef[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64},
-                               {240, 0}, {460, -208}, {392, -232}};
+constexpr int kMsAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int kMsCoef[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
 
 struct MsState {
     int coef = 0, delta = 16, s1 = 0, s2 = 0;
@@ -135,8 +132,10 @@ Bytes MsBlocks(const std::vector<int16_t>& s, int ch, size_t frames, int samples
         for (int k = 2; k < samplesPerBlock; ++k) {
             for (int c = 0; c < ch; ++c) {
                 const uint8_t n = state[c].Encode(SampleAt(s, ch, start + k, c));
-                if (high) pending = static_cast<uint8_t>(n << 4);
-                else out.push_back(pending | n);
+                if (high)
+                    pending = static_cast<uint8_t>(n << 4);
+                else
+                    out.push_back(pending | n);
                 high = !high;
             }
         }
@@ -159,20 +158,20 @@ std::vector<uint8_t> WaveWriter::Encode(const std::vector<int16_t>& samples, con
     Bytes fmt, data, fact;
     int tag = 1, bits = 16, blockAlign = 2 * ch;
     switch (o.format) {
-    case WaveEncoding::Pcm16:
-        for (int16_t v : samples) Append16(data, v);
-        break;
-    case WaveEncoding::Pcm8:
-        bits = 8;
-        blockAlign = ch;
-        for (int16_t v : samples) data.push_back(static_cast<uint8_t>((v >> 8) + 128));
-        break;
-    case WaveEncoding::ImaAdpcm:
-    case WaveEncoding::MsAdpcm:
-        tag = o.format == WaveEncoding::ImaAdpcm ? 0x11 : 0x02;
-        bits = 4;
-        blockAlign = kBlockPerChannel * ch;
-        break;
+        case WaveEncoding::Pcm16:
+            for (int16_t v : samples) Append16(data, v);
+            break;
+        case WaveEncoding::Pcm8:
+            bits = 8;
+            blockAlign = ch;
+            for (int16_t v : samples) data.push_back(static_cast<uint8_t>((v >> 8) + 128));
+            break;
+        case WaveEncoding::ImaAdpcm:
+        case WaveEncoding::MsAdpcm:
+            tag = o.format == WaveEncoding::ImaAdpcm ? 0x11 : 0x02;
+            bits = 4;
+            blockAlign = kBlockPerChannel * ch;
+            break;
     }
     Append16(fmt, tag);
     Append16(fmt, ch);

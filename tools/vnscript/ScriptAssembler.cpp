@@ -19,8 +19,7 @@ std::optional<std::vector<uint8_t>> HexBytes(std::span<const SourceToken> t, Scr
         unsigned v = 0;
         const std::string& s = token.text;
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-        if (token.kind != SourceToken::Kind::Word || s.size() != 2 || ec != std::errc() ||
-            end != s.data() + s.size()) {
+        if (token.kind != SourceToken::Kind::Word || s.size() != 2 || ec != std::errc() || end != s.data() + s.size()) {
             ctx.builder.Error("expected a hex byte (two digits), found '" + s + "'");
             return std::nullopt;
         }
@@ -44,8 +43,10 @@ void Directive(const Tokens& t, ScriptContext& ctx) {
     } else if ((d == ".label" || d == ".label0") && rest.size() == 1) {
         auto word = ctx.Operand(rest[0], true);
         if (!word) return;
-        if (d == ".label") ctx.builder.AddTableWord(std::move(*word));
-        else ctx.builder.SetWordZero(std::move(*word));
+        if (d == ".label")
+            ctx.builder.AddTableWord(std::move(*word));
+        else
+            ctx.builder.SetWordZero(std::move(*word));
     } else if (d == ".define" && rest.size() == 2) {
         if (!IsIdentifier(rest[0].text)) return ctx.builder.Error("bad constant name");
         const auto v = ctx.Number(rest[1]);
@@ -69,8 +70,7 @@ void PushText(const Tokens& t, ScriptContext& ctx) {
     std::vector<uint8_t> tail = *text;
     tail.push_back(0);
     tail.insert(tail.end(), tailBytes->begin(), tailBytes->end());
-    ctx.builder.Instruction(kScriptPushText,
-                            ScriptOperand::Of(static_cast<int64_t>(tail.size())), tail);
+    ctx.builder.Instruction(kScriptPushText, ScriptOperand::Of(static_cast<int64_t>(tail.size())), tail);
 }
 
 void RawOpcode(const Tokens& t, ScriptContext& ctx) {
@@ -92,8 +92,7 @@ void Command(const Tokens& t, ScriptContext& ctx) {
             if (wantArg == t[i].IsPunct(',')) return ctx.builder.Error("bad argument list");
             if (wantArg) args.push_back(t[i]);
         }
-        if (t.size() > 3 && t[t.size() - 2].IsPunct(','))
-            return ctx.builder.Error("bad argument list");
+        if (t.size() > 3 && t[t.size() - 2].IsPunct(',')) return ctx.builder.Error("bad argument list");
         ctx.EmitCall(name.c_str(), args);
         return;
     }

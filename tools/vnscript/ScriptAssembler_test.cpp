@@ -31,9 +31,7 @@ std::vector<Op> Ops(const ScriptFile& file) {
     return ops;
 }
 
-std::vector<uint8_t> Code(const ScriptFile& file) {
-    return {file.Code().begin(), file.Code().end()};
-}
+std::vector<uint8_t> Code(const ScriptFile& file) { return {file.Code().begin(), file.Code().end()}; }
 
 TEST(ScriptAssembler, LaysOutHeaderLabelTableAndCode) {
     const auto bytes = AssembleOk(
@@ -61,10 +59,9 @@ TEST(ScriptAssembler, StoresTextsAsShiftJisWithPaddingAndTail) {
     const auto bytes = AssembleOk("PushText \"あa\"\nPushText \"b\" tail FF\nPushText \"\\x82\\xA0\"\n");
     const auto image = ScriptFile::Open(bytes, nullptr);
     ASSERT_TRUE(image);
-    const std::vector<uint8_t> expected = {
-        11, 0, 4, 0, 0, 0, 0x82, 0xA0, 'a', 0,  // 3 bytes + zero = 4
-        11, 0, 3, 0, 0, 0, 'b',  0,    0xFF,     // explicit tail
-        11, 0, 4, 0, 0, 0, 0x82, 0xA0, 0,    0};
+    const std::vector<uint8_t> expected = {11, 0, 4, 0, 0, 0, 0x82, 0xA0, 'a',  0,  // 3 bytes + zero = 4
+                                           11, 0, 3, 0, 0, 0, 'b',  0,    0xFF,     // explicit tail
+                                           11, 0, 4, 0, 0, 0, 0x82, 0xA0, 0,    0};
     EXPECT_EQ(Code(*image), expected);
 }
 
@@ -98,8 +95,9 @@ TEST(ScriptAssembler, SayPutsTheVoiceControlBeforeTheText) {
 }
 
 TEST(ScriptAssembler, WhenElseJumpsAroundTheBranches) {
-    const auto bytes = AssembleOk("choice\n option 1 \"A\"\n option 2 \"B\"\nend\n"
-                                  "when choice 2\n Yield\nelse\n Nop\nend\nSavePoint\n");
+    const auto bytes = AssembleOk(
+        "choice\n option 1 \"A\"\n option 2 \"B\"\nend\n"
+        "when choice 2\n Yield\nelse\n Nop\nend\nSavePoint\n");
     const auto image = ScriptFile::Open(bytes, nullptr);
     ASSERT_TRUE(image);
     const auto ops = Ops(*image);
@@ -135,8 +133,8 @@ TEST(ScriptAssembler, ReportsErrorsWithLineNumbers) {
         {"ShowStand(1, LEFT)\n", 1, "unknown name 'LEFT'"},
         {"when choice 1\nNop\n", 2, "has no end"},
         {"choice\nend\n", 2, "choice without options"},
-        {"choice\noption 1 \"0123456789012345678901234567890123456789012345678901234567890123\"\nend\n",
-         2, "over the limit of 63"},
+        {"choice\noption 1 \"0123456789012345678901234567890123456789012345678901234567890123\"\nend\n", 2,
+         "over the limit of 63"},
         {".header 01 02\n", 1, "8 hex bytes"},
         {"op 70000\n", 1, "opcode outside"},
     };

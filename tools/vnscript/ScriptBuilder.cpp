@@ -31,8 +31,7 @@ void ScriptBuilder::DefineName(const std::string& name, bool inTable) {
 
 void ScriptBuilder::AddTableWord(ScriptOperand word) {
     table_.push_back({line_, std::move(word)});
-    if (table_.size() == kScriptMaxLabels + 1)
-        Error("more than 511 labels (the player holds 512 label words)");
+    if (table_.size() == kScriptMaxLabels + 1) Error("more than 511 labels (the player holds 512 label words)");
 }
 
 std::string ScriptBuilder::HiddenName() { return " block" + std::to_string(hidden_++); }
@@ -43,19 +42,17 @@ std::optional<int64_t> ScriptBuilder::Resolve(const ScriptOperand& operand, int 
         return std::nullopt;
     };
     switch (operand.kind) {
-    case ScriptOperand::Kind::Value:
-        return operand.value;
-    case ScriptOperand::Kind::CodeName: {
-        const auto it = names_.find(operand.name);
-        if (it == names_.end()) return fail("undefined label '" + operand.name + "'");
-        return it->second;
-    }
-    case ScriptOperand::Kind::LabelNumber: {
-        const auto it = labelNumbers_.find(operand.name);
-        if (it == labelNumbers_.end())
-            return fail("'*" + operand.name + "' is not a label of the label table");
-        return it->second;
-    }
+        case ScriptOperand::Kind::Value: return operand.value;
+        case ScriptOperand::Kind::CodeName: {
+            const auto it = names_.find(operand.name);
+            if (it == names_.end()) return fail("undefined label '" + operand.name + "'");
+            return it->second;
+        }
+        case ScriptOperand::Kind::LabelNumber: {
+            const auto it = labelNumbers_.find(operand.name);
+            if (it == labelNumbers_.end()) return fail("'*" + operand.name + "' is not a label of the label table");
+            return it->second;
+        }
     }
     return std::nullopt;
 }

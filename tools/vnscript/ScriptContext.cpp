@@ -56,10 +56,8 @@ std::optional<ScriptOperand> ScriptContext::Operand(const SourceToken& token, bo
     }
     const std::string& s = token.text;
     if (const auto n = ParseNumber(s)) return ScriptOperand::Of(*n);
-    if (const auto it = constants.find(s); it != constants.end())
-        return ScriptOperand::Of(it->second);
-    if (s.size() > 1 && s[0] == '*' && IsIdentifier(s.substr(1)))
-        return ScriptOperand::Label(s.substr(1));
+    if (const auto it = constants.find(s); it != constants.end()) return ScriptOperand::Of(it->second);
+    if (s.size() > 1 && s[0] == '*' && IsIdentifier(s.substr(1))) return ScriptOperand::Label(s.substr(1));
     if (codeNames && IsIdentifier(s)) return ScriptOperand::Code(s);
     builder.Error("unknown name '" + s + "'");
     return std::nullopt;
@@ -90,8 +88,7 @@ void ScriptContext::Emit(const char* name, ScriptOperand operand) {
 
 void ScriptContext::EmitText(std::span<const uint8_t> cp932) {
     const std::vector<uint8_t> tail = PackText(cp932);
-    builder.Instruction(kScriptPushText,
-                        ScriptOperand::Of(static_cast<int64_t>(tail.size())), tail);
+    builder.Instruction(kScriptPushText, ScriptOperand::Of(static_cast<int64_t>(tail.size())), tail);
 }
 
 bool ScriptContext::EmitCall(const char* name, std::span<const SourceToken> args) {

@@ -82,14 +82,12 @@ public:
 private:
     bool IsTarget(uint32_t offset) const { return boundaries_.count(offset) != 0; }
     std::string Target(uint32_t offset) const {
-        return IsTarget(offset) ? "L" + std::to_string(offset)
-                                : std::to_string(static_cast<int32_t>(offset));
+        return IsTarget(offset) ? "L" + std::to_string(offset) : std::to_string(static_cast<int32_t>(offset));
     }
     void CollectTargets() {
         for (const Instruction& in : code_) {
             const auto op = OpcodeTable::FindOpcode(in.code.opcode);
-            if (op && op->info->operand == OperandKind::Target &&
-                IsTarget(static_cast<uint32_t>(in.code.operand)))
+            if (op && op->info->operand == OperandKind::Target && IsTarget(static_cast<uint32_t>(in.code.operand)))
                 named_.insert(static_cast<uint32_t>(in.code.operand));
         }
         for (uint32_t w : file_.LabelWords())
@@ -108,14 +106,10 @@ private:
         }
         const std::string name = OpcodeTable::Spell(*op);
         switch (op->info->operand) {
-        case OperandKind::None:
-            return in.code.operand == 0 ? name : name + " " + operand;
-        case OperandKind::Int:
-            return name + " " + operand;
-        case OperandKind::Target:
-            return name + " " + Target(static_cast<uint32_t>(in.code.operand));
-        case OperandKind::Text:
-            return TextLine(name, in);
+            case OperandKind::None: return in.code.operand == 0 ? name : name + " " + operand;
+            case OperandKind::Int: return name + " " + operand;
+            case OperandKind::Target: return name + " " + Target(static_cast<uint32_t>(in.code.operand));
+            case OperandKind::Text: return TextLine(name, in);
         }
         return name;
     }
@@ -139,8 +133,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> ScriptDisassembler::Disassemble(std::span<const uint8_t> bytes,
-                                                           std::string* error) {
+std::optional<std::string> ScriptDisassembler::Disassemble(std::span<const uint8_t> bytes, std::string* error) {
     const auto file = ScriptFile::Open(bytes, error);
     if (!file) return std::nullopt;
     return Printer(*file, Walk(*file)).Run();

@@ -15,8 +15,7 @@ class ScriptDisassembler {
 public:
     // nullopt (with a reason in error) only for a file whose header or
     // label table cannot be read.
-    static std::optional<std::string> Disassemble(std::span<const uint8_t> bytes,
-                                                  std::string* error);
+    static std::optional<std::string> Disassemble(std::span<const uint8_t> bytes, std::string* error);
     // The opcodes the instructions of a file use, walking the code as the
     // machine reads it.
     static std::set<uint16_t> OpcodesUsed(std::span<const uint8_t> bytes);

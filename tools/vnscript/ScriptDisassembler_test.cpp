@@ -33,16 +33,16 @@ TEST(ScriptDisassembler, RoundTripsOddFilesByteForByte) {
     image.header = {0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 9};
     auto& c = image.code;
     Put(c, 2, -5);
-    Put(c, 1079, 77);              // an operand the player ignores
-    Put(c, 1047, 0);               // second opcode of a pair
-    Put(c, 11, 7);                 // text with a non-zero tail
+    Put(c, 1079, 77);  // an operand the player ignores
+    Put(c, 1047, 0);   // second opcode of a pair
+    Put(c, 11, 7);     // text with a non-zero tail
     c.insert(c.end(), {0x82, 0xA0, '"', 0, 1, 2, 3});
-    Put(c, 11, 3);                 // text without its zero byte
+    Put(c, 11, 3);  // text without its zero byte
     c.insert(c.end(), {'a', 'b', 'c'});
-    Put(c, 6, 6);                  // a jump to an instruction
-    Put(c, 5, 3);                  // a jump into the middle of one
-    Put(c, 999, 1);                // not an opcode of the player
-    Put(c, 11, 1000);              // a text longer than the file
+    Put(c, 6, 6);                     // a jump to an instruction
+    Put(c, 5, 3);                     // a jump into the middle of one
+    Put(c, 999, 1);                   // not an opcode of the player
+    Put(c, 11, 1000);                 // a text longer than the file
     c.insert(c.end(), {0x10, 0x20});  // a tail shorter than an instruction
     image.labelWords = {12345, 0, 6, 99999, static_cast<uint32_t>(c.size())};
     const auto bytes = image.Serialize();

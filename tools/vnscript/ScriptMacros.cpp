@@ -36,8 +36,7 @@ struct ModeRow {
     const char* command;
 };
 constexpr ModeRow kSayModes[] = {
-    {"wait", "Message"}, {"nowait", "MessageNoWait"}, {"auto", "MessageAuto"},
-    {"reveal", "MessageReveal"}};
+    {"wait", "Message"}, {"nowait", "MessageNoWait"}, {"auto", "MessageAuto"}, {"reveal", "MessageReveal"}};
 
 void Say(const Tokens& t, ScriptContext& ctx) {
     if (t.size() < 4 || t.back().kind != SourceToken::Kind::Text)
@@ -48,8 +47,7 @@ void Say(const Tokens& t, ScriptContext& ctx) {
     const char* command = "Message";
     std::string prefix;
     for (size_t i = 3; i + 1 < t.size(); i += 3) {
-        if (i + 3 >= t.size() || !t[i + 1].IsPunct('='))
-            return ctx.builder.Error("expected KEY=VALUE before the text");
+        if (i + 3 >= t.size() || !t[i + 1].IsPunct('=')) return ctx.builder.Error("expected KEY=VALUE before the text");
         const std::string& key = t[i].text;
         if (key == "voice") {
             const auto v = ctx.Number(t[i + 2]);
@@ -87,8 +85,7 @@ void Option(const Tokens& t, ScriptContext& ctx) {
     if (!WantCount(t, 3, 3, ctx, "option VALUE \"text\"")) return;
     if (ctx.blocks.empty() || ctx.blocks.back().kind != ScriptBlock::Kind::Choice)
         return ctx.builder.Error("option outside a choice block");
-    if (++ctx.blocks.back().options > kMaxChoices)
-        return ctx.builder.Error("more than 6 options in one choice");
+    if (++ctx.blocks.back().options > kMaxChoices) return ctx.builder.Error("more than 6 options in one choice");
     const auto value = ctx.Operand(t[1], false);
     const auto text = ctx.Text(t[2], kChoiceTextLimit);
     if (!value || !text) return;
@@ -118,10 +115,8 @@ bool TestCondition(const Tokens& t, ScriptContext& ctx) {
         const auto v = ctx.Number(t[3]);
         if (!index || !v) return false;
         const bool equal = kind == "var";
-        if (equal && (*index < 13 || *index > 47))
-            return ctx.builder.Error("variables 13-47 can be compared"), false;
-        if (!equal && (*index < 0 || *index > 53))
-            return ctx.builder.Error("row words are 0-53"), false;
+        if (equal && (*index < 13 || *index > 47)) return ctx.builder.Error("variables 13-47 can be compared"), false;
+        if (!equal && (*index < 0 || *index > 53)) return ctx.builder.Error("row words are 0-53"), false;
         select(*index);
         ctx.EmitCallInts(equal ? "TestEqual" : "TestLess", {*v});
     } else {
@@ -139,8 +134,7 @@ void When(const Tokens& t, ScriptContext& ctx) {
 }
 
 void Else(const Tokens& t, ScriptContext& ctx) {
-    if (ctx.blocks.empty() || ctx.blocks.back().kind != ScriptBlock::Kind::When ||
-        ctx.blocks.back().hasElse)
+    if (ctx.blocks.empty() || ctx.blocks.back().kind != ScriptBlock::Kind::When || ctx.blocks.back().hasElse)
         return ctx.builder.Error("else without its when");
     ScriptBlock& block = ctx.blocks.back();
     const std::string after = ctx.builder.HiddenName();
@@ -198,9 +192,8 @@ struct MacroRow {
     void (*expand)(const Tokens&, ScriptContext&);
 };
 constexpr MacroRow kMacros[] = {
-    {"speaker", Speaker}, {"say", Say},   {"choice", Choice},         {"option", Option},
-    {"when", When},       {"else", Else}, {"end", End},               {"goto", Goto},
-    {"addcounter", AddCounter},           {"nextscript", NextScript},
+    {"speaker", Speaker}, {"say", Say}, {"choice", Choice}, {"option", Option},         {"when", When},
+    {"else", Else},       {"end", End}, {"goto", Goto},     {"addcounter", AddCounter}, {"nextscript", NextScript},
 };
 
 }  // namespace
@@ -219,8 +212,7 @@ bool ExpandMacro(const Tokens& tokens, ScriptContext& ctx) {
 void CheckBlocksClosed(ScriptContext& ctx) {
     for (const ScriptBlock& block : ctx.blocks) {
         ctx.builder.Error(std::string(block.kind == ScriptBlock::Kind::Choice ? "choice" : "when") +
-                          " block opened on line " + std::to_string(block.line) +
-                          " has no end");
+                          " block opened on line " + std::to_string(block.line) + " has no end");
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/Cp932.h"
 #include "formats/text/ShiftJis.h"
+#include "host/Cp932.h"
 
 namespace vn {
 namespace {
@@ -56,8 +56,7 @@ std::optional<std::vector<SourceToken>> TokenizeLine(std::string_view line, std:
                 const char e = i < line.size() ? line[i++] : '\0';
                 if (e == '"' || e == '\\') {
                     text += e;
-                } else if (e == 'x' && i + 1 < line.size() && HexDigit(line[i]) >= 0 &&
-                           HexDigit(line[i + 1]) >= 0) {
+                } else if (e == 'x' && i + 1 < line.size() && HexDigit(line[i]) >= 0 && HexDigit(line[i + 1]) >= 0) {
                     text += kRawMark;
                     text += static_cast<char>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
                     i += 2;
@@ -69,8 +68,8 @@ std::optional<std::vector<SourceToken>> TokenizeLine(std::string_view line, std:
             tokens.push_back({SourceToken::Kind::Text, std::move(text)});
         } else {
             const size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-                   line[i] != ';' && line[i] != '"' && !IsSeparator(line[i]))
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ';' &&
+                   line[i] != '"' && !IsSeparator(line[i]))
                 ++i;
             tokens.push_back({SourceToken::Kind::Word, std::string(line.substr(start, i - start))});
         }

@@ -39,11 +39,10 @@ int Asm(const std::string& in, const std::string& out) {
     std::vector<uint8_t> source;
     if (!ReadFile(in, source)) return Fail(in + ": cannot read");
     ScriptAssembler assembler;
-    const auto bytes = assembler.Assemble(
-        std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+    const auto bytes =
+        assembler.Assemble(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
     if (!bytes) {
-        for (const std::string& e : assembler.Errors())
-            std::fprintf(stderr, "%s: %s\n", in.c_str(), e.c_str());
+        for (const std::string& e : assembler.Errors()) std::fprintf(stderr, "%s: %s\n", in.c_str(), e.c_str());
         return 1;
     }
     if (!WriteFile(out, *bytes)) return Fail(out + ": cannot write");
@@ -76,8 +75,7 @@ int Ops(const std::vector<std::string>& args) {
             const int n = files.count(op) ? files[op] : 0;
             ++known;
             used += n > 0;
-            std::printf("%5u  %-26s %3d file(s)\n", op,
-                        OpcodeTable::Spell({&info, i}).c_str(), n);
+            std::printf("%5u  %-26s %3d file(s)\n", op, OpcodeTable::Spell({&info, i}).c_str(), n);
             if (n == 0) missing += " " + std::to_string(op);
             files.erase(op);
         }
@@ -110,8 +108,8 @@ int main(int argc, char** argv) {
     CLI::App* assemble = app.add_subcommand("asm", "assemble script source into a compiled script");
     assemble->add_option("IN.vns", in, "script source, UTF-8")->required();
     assemble->add_option("OUT.bin", out, "compiled script to write; not written on errors")->required();
-    CLI::App* disassemble = app.add_subcommand(
-        "dis", "print a compiled script as source that assembles back to the same bytes");
+    CLI::App* disassemble =
+        app.add_subcommand("dis", "print a compiled script as source that assembles back to the same bytes");
     disassemble->add_option("IN.bin", in, "compiled script")->required();
     CLI::App* survey = app.add_subcommand("ops", "list which opcodes a set of compiled scripts uses");
     survey->add_option("FILE.bin", files, "compiled scripts")->required();

@@ -8,7 +8,6 @@
 
 namespace vn {
 
-void RunPictureStep(JobContext& job, const PacSource& source, const std::string& output,
-                    PictureStep step);
+void RunPictureStep(JobContext& job, const PacSource& source, const std::string& output, PictureStep step);
 
 }  // namespace vn

@@ -1,13 +1,13 @@
 #include "converter/job/steps/Steps.h"
 
-#include "host/Cp932.h"
 #include "formats/mlz/MlzLayout.h"
 #include "formats/mlz/MlzWriter.h"
+#include "host/Cp932.h"
 
 namespace vn {
 
-void RepackEntries(JobContext& job, const PacSource& source, const std::string& output,
-                   bool overrides, KeepEntry keep) {
+void RepackEntries(JobContext& job, const PacSource& source, const std::string& output, bool overrides,
+                   KeepEntry keep) {
     const auto& entries = source.directory.entries;
     MlzWriter writer(job.files);
     if (!writer.Create(output.c_str(), static_cast<uint32_t>(entries.size()))) {

@@ -1,8 +1,8 @@
 #include "converter/audio/AudioEntryName.h"
 #include "converter/job/steps/Steps.h"
-#include "host/Cp932.h"
 #include "formats/mlz/MlzLayout.h"
 #include "formats/mlz/MlzWriter.h"
+#include "host/Cp932.h"
 
 namespace vn {
 
@@ -23,10 +23,9 @@ std::vector<uint8_t> EntryMp3(JobContext& job, const PacSource& source, const Pa
     return std::move(*mp3);
 }
 
-void NoteRefusedName(JobContext& job, const PacSource& source, const PacEntry& entry,
-                     const char* why) {
-    job.Note(Cp932ToUtf8Lossy(source.path) + ": entry name \"" + Cp932ToUtf8Lossy(entry.name) +
-             "\" " + why + "; nothing written");
+void NoteRefusedName(JobContext& job, const PacSource& source, const PacEntry& entry, const char* why) {
+    job.Note(Cp932ToUtf8Lossy(source.path) + ": entry name \"" + Cp932ToUtf8Lossy(entry.name) + "\" " + why +
+             "; nothing written");
 }
 
 void WriteFile(JobContext& job, const std::string& path, std::span<const uint8_t> bytes) {
@@ -38,14 +37,11 @@ void WriteFile(JobContext& job, const std::string& path, std::span<const uint8_t
 
 }  // namespace
 
-AudioTarget MusicTarget(const JobSettings& s) {
-    return {s.musicBitrateIndex, s.musicRateIndex, s.musicStereo};
-}
+AudioTarget MusicTarget(const JobSettings& s) { return {s.musicBitrateIndex, s.musicRateIndex, s.musicStereo}; }
 
 AudioTarget VoiceTarget(const JobSettings& s) { return {s.voiceBitrateIndex, s.voiceRateIndex, false}; }
 
-void WriteMp3Files(JobContext& job, const PacSource& source, const std::string& folder,
-                   const AudioTarget& target) {
+void WriteMp3Files(JobContext& job, const PacSource& source, const std::string& folder, const AudioTarget& target) {
     for (const PacEntry& entry : source.directory.entries) {
         job.progress.SetEntryName(entry.name);
         // The name comes from the archive: it must not point outside the folder.
@@ -59,8 +55,7 @@ void WriteMp3Files(JobContext& job, const PacSource& source, const std::string& 
     }
 }
 
-void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string& output,
-                     const AudioTarget& target) {
+void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string& output, const AudioTarget& target) {
     const auto& entries = source.directory.entries;
     std::vector<std::optional<std::string>> names;
     uint32_t kept = 0;

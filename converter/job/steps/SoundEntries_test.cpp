@@ -140,9 +140,10 @@ TEST_F(SoundStepsTest, WritesTheFoldersAndTheVoiceArchive) {
 
 TEST_F(SoundStepsTest, NamesThatLeaveTheOutputFolderWriteNothing) {
     RunJob();
-    const std::set<std::string> written = {
-        "out\\data\\bgm\\BGM01.mp3", "out\\data\\bgm\\BGM02.mp3", "out\\data\\se\\se_door.mp3",
-        "out\\data\\se\\se_bad.mp3", "out\\data\\se\\se_odd.mp3", "out\\data\\sys\\sys_\x83\x5c.mp3", "out\\data\\voice.mlz"};
+    const std::set<std::string> written = {"out\\data\\bgm\\BGM01.mp3",  "out\\data\\bgm\\BGM02.mp3",
+                                           "out\\data\\se\\se_door.mp3", "out\\data\\se\\se_bad.mp3",
+                                           "out\\data\\se\\se_odd.mp3",  "out\\data\\sys\\sys_\x83\x5c.mp3",
+                                           "out\\data\\voice.mlz"};
     std::set<std::string> outputs;
     for (const auto& [path, bytes] : fs.Files()) {
         if (path.rfind("game\\", 0) != 0) outputs.insert(path);

@@ -4,15 +4,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace vn {
 namespace {
 
 // The handheld's default face and what stands in for it here.
-constexpr const char* kDefaultFace = "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // ＭＳ ゴシック
+constexpr const char* kDefaultFace =
+    "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // ＭＳ ゴシック
 constexpr const char* kFallbackPattern = "monospace:lang=ja";
 
 std::string Match(FcPattern* pattern, std::string* family) {

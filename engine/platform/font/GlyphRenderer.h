@@ -24,8 +24,8 @@ public:
     // Draws the character (one code point, UTF-8) at (0, 0) of a top-down
     // 24-bit cell; the cell is cleared to black first. False when no font
     // could be opened (the cell is then black).
-    bool Draw(const std::string& faceUtf8, int pixelHeight, std::string_view utf8Char, uint8_t* cell,
-              int cellWidth, int cellHeight);
+    bool Draw(const std::string& faceUtf8, int pixelHeight, std::string_view utf8Char, uint8_t* cell, int cellWidth,
+              int cellHeight);
 
 private:
     bool Open(const std::string& faceUtf8, int pixelHeight);

@@ -17,7 +17,8 @@ int Lit(const std::vector<uint8_t>& cell) {
 }
 
 TEST(GlyphRenderer, DefaultFaceIsAJapaneseFont) {
-    EXPECT_FALSE(GlyphRenderer::ResolveFace("\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf").empty());
+    EXPECT_FALSE(GlyphRenderer::ResolveFace("\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf")
+                     .empty());
     EXPECT_EQ(GlyphRenderer::ResolveFace("No Such Face 123"), GlyphRenderer::ResolveFace(""));
 }
 

@@ -19,9 +19,9 @@ struct Action {
 };
 
 constexpr Action kActions[] = {
-    {"key_down", Args::Key, MsgKeyDown, 0},  {"key_up", Args::Key, MsgKeyUp, 0},
-    {"key", Args::Key, MsgKeyDown, MsgKeyUp}, {"pen_down", Args::Point, MsgPenDown, 0},
-    {"pen_move", Args::Point, MsgPenMove, 0}, {"pen_up", Args::None, MsgPenUp, 0},
+    {"key_down", Args::Key, MsgKeyDown, 0},     {"key_up", Args::Key, MsgKeyUp, 0},
+    {"key", Args::Key, MsgKeyDown, MsgKeyUp},   {"pen_down", Args::Point, MsgPenDown, 0},
+    {"pen_move", Args::Point, MsgPenMove, 0},   {"pen_up", Args::None, MsgPenUp, 0},
     {"tap", Args::Point, MsgPenDown, MsgPenUp}, {"quit", Args::None, MsgClose, 0},
 };
 

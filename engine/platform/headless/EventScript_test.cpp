@@ -23,9 +23,12 @@ TEST(EventScript, ActionsAndOrder) {
         uint32_t frame, id, wParam;
         int32_t lParam;
     } expected[] = {
-        {2, MsgPenDown, 0, PackPoint(10, 20)}, {3, MsgPenUp, 0, PackPoint(10, 20)},
-        {3, MsgKeyDown, 0x5A, 0},              {3, MsgPenMove, 0, PackPoint(0, 319)},
-        {5, MsgKeyDown, 0x0D, 0},              {6, MsgKeyUp, 0x0D, 0},
+        {2, MsgPenDown, 0, PackPoint(10, 20)},
+        {3, MsgPenUp, 0, PackPoint(10, 20)},
+        {3, MsgKeyDown, 0x5A, 0},
+        {3, MsgPenMove, 0, PackPoint(0, 319)},
+        {5, MsgKeyDown, 0x0D, 0},
+        {6, MsgKeyUp, 0x0D, 0},
         {9, MsgClose, 0, 0},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -42,12 +45,9 @@ TEST(EventScript, ErrorsNameTheLine) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"x key UP", "line 1: bad frame number \"x\""},
-        {"1 jump", "line 1: unknown action \"jump\""},
-        {"\n1 key NOPE", "line 2: unknown key \"NOPE\""},
-        {"1 tap 3", "line 1: bad position \"3 \""},
-        {"1 pen_up now", "line 1: unexpected \"now\""},
-        {"4294967295 key UP", "line 1: frame number too large"},
+        {"x key UP", "line 1: bad frame number \"x\""},   {"1 jump", "line 1: unknown action \"jump\""},
+        {"\n1 key NOPE", "line 2: unknown key \"NOPE\""}, {"1 tap 3", "line 1: bad position \"3 \""},
+        {"1 pen_up now", "line 1: unexpected \"now\""},   {"4294967295 key UP", "line 1: frame number too large"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -42,9 +42,8 @@ uint8_t* HeadlessPlatform::BeginDraw() {
 }
 
 nlohmann::json HeadlessPlatform::DumpState() const {
-    return {{"driver", "headless"},          {"title", ToUtf8(title_)},
-            {"framesStarted", framesStarted_}, {"beginDraws", beginDraws_},
-            {"endDraws", endDraws_},          {"presentedRects", presentedRects_}};
+    return {{"driver", "headless"},      {"title", ToUtf8(title_)}, {"framesStarted", framesStarted_},
+            {"beginDraws", beginDraws_}, {"endDraws", endDraws_},   {"presentedRects", presentedRects_}};
 }
 
 std::unique_ptr<Platform> CreateHeadlessPlatform(const BuildProfile& profile, const PlayerOptions& options,

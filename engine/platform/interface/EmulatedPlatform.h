@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/platform/font/GlyphRenderer.h"
-#include "engine/platform/interface/HostPlatformFiles.h"
 #include "engine/platform/interface/EmulatedDisplay.h"
+#include "engine/platform/interface/HostPlatformFiles.h"
 #include "engine/platform/interface/Platform.h"
 #include "engine/platform/interface/PlayerOptions.h"
 
@@ -22,8 +22,7 @@ public:
     // The folder that stands for the program's folder: --root DIR, else the
     // executable's own; Shift-JIS with a trailing backslash, or nullopt
     // with a reason.
-    static std::optional<std::string> FindProgramFolder(const std::optional<std::string>& root,
-                                                        std::string& error);
+    static std::optional<std::string> FindProgramFolder(const std::optional<std::string>& root, std::string& error);
 
     const BuildProfile& Profile() const override { return profile_; }
     DisplayProperties GetDisplayProperties() const override { return display_.Properties(); }
@@ -34,8 +33,8 @@ public:
     std::string ToUtf8(std::string_view shiftJis) const override;
     bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const override;
     DeviceStatus GetDeviceStatus() override;
-    bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell,
-                   int cellWidth, int cellHeight) override;
+    bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
+                   int cellHeight) override;
 
     const EmulatedDisplay& Display() const { return display_; }
 

@@ -12,12 +12,11 @@ struct KeyName {
 };
 
 constexpr KeyName kNames[] = {
-    {"BACK", VkBack}, {"BACKSPACE", VkBack}, {"TAB", VkTab}, {"RETURN", VkReturn},
-    {"ENTER", VkReturn}, {"SHIFT", VkShift}, {"CONTROL", VkControl}, {"CTRL", VkControl},
-    {"MENU", VkMenu}, {"ALT", VkMenu}, {"ESCAPE", VkEscape}, {"ESC", VkEscape},
-    {"SPACE", VkSpace}, {"PRIOR", VkPrior}, {"PAGEUP", VkPrior}, {"NEXT", VkNext},
-    {"PAGEDOWN", VkNext}, {"END", VkEnd}, {"HOME", VkHome}, {"LEFT", VkLeft}, {"UP", VkUp},
-    {"RIGHT", VkRight}, {"DOWN", VkDown}, {"INSERT", VkInsert}, {"DELETE", VkDelete},
+    {"BACK", VkBack},     {"BACKSPACE", VkBack},  {"TAB", VkTab},      {"RETURN", VkReturn}, {"ENTER", VkReturn},
+    {"SHIFT", VkShift},   {"CONTROL", VkControl}, {"CTRL", VkControl}, {"MENU", VkMenu},     {"ALT", VkMenu},
+    {"ESCAPE", VkEscape}, {"ESC", VkEscape},      {"SPACE", VkSpace},  {"PRIOR", VkPrior},   {"PAGEUP", VkPrior},
+    {"NEXT", VkNext},     {"PAGEDOWN", VkNext},   {"END", VkEnd},      {"HOME", VkHome},     {"LEFT", VkLeft},
+    {"UP", VkUp},         {"RIGHT", VkRight},     {"DOWN", VkDown},    {"INSERT", VkInsert}, {"DELETE", VkDelete},
 };
 
 std::string Upper(std::string_view s) {

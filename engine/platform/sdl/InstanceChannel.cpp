@@ -49,8 +49,8 @@ bool InstanceChannel::AskRunningInstance() {
         ::close(fd);
     }
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ >= 0 && (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-                           ::listen(listenFd_, 4) != 0)) {
+    if (listenFd_ >= 0 &&
+        (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listenFd_, 4) != 0)) {
         ::close(listenFd_);
         listenFd_ = -1;  // another player won the race: run without the rule
     }

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/Png.h"
 #include <nlohmann/json.hpp>
 #include "engine/platform/interface/VirtualKeys.h"
+#include "host/Png.h"
 
 namespace vn {
 namespace {
@@ -19,12 +19,12 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeys[] = {
-    {SDLK_UP, VkUp}, {SDLK_DOWN, VkDown}, {SDLK_LEFT, VkLeft}, {SDLK_RIGHT, VkRight},
-    {SDLK_RETURN, VkReturn}, {SDLK_KP_ENTER, VkReturn}, {SDLK_ESCAPE, VkEscape}, {SDLK_SPACE, VkSpace},
-    {SDLK_BACKSPACE, VkBack}, {SDLK_TAB, VkTab}, {SDLK_LSHIFT, VkShift}, {SDLK_RSHIFT, VkShift},
-    {SDLK_LCTRL, VkControl}, {SDLK_RCTRL, VkControl}, {SDLK_LALT, VkMenu}, {SDLK_RALT, VkMenu},
-    {SDLK_PAGEUP, VkPrior}, {SDLK_PAGEDOWN, VkNext}, {SDLK_HOME, VkHome}, {SDLK_END, VkEnd},
-    {SDLK_INSERT, VkInsert}, {SDLK_DELETE, VkDelete},
+    {SDLK_UP, VkUp},          {SDLK_DOWN, VkDown},       {SDLK_LEFT, VkLeft},     {SDLK_RIGHT, VkRight},
+    {SDLK_RETURN, VkReturn},  {SDLK_KP_ENTER, VkReturn}, {SDLK_ESCAPE, VkEscape}, {SDLK_SPACE, VkSpace},
+    {SDLK_BACKSPACE, VkBack}, {SDLK_TAB, VkTab},         {SDLK_LSHIFT, VkShift},  {SDLK_RSHIFT, VkShift},
+    {SDLK_LCTRL, VkControl},  {SDLK_RCTRL, VkControl},   {SDLK_LALT, VkMenu},     {SDLK_RALT, VkMenu},
+    {SDLK_PAGEUP, VkPrior},   {SDLK_PAGEDOWN, VkNext},   {SDLK_HOME, VkHome},     {SDLK_END, VkEnd},
+    {SDLK_INSERT, VkInsert},  {SDLK_DELETE, VkDelete},
 };
 
 // Keyboard key to virtual-key code, 0 for keys the handheld never had.
@@ -44,10 +44,9 @@ struct ButtonRow {
     int defaultKey;  // up, down, left, right, A, B, C, start
 };
 constexpr ButtonRow kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 2}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 3},
-    {SDL_CONTROLLER_BUTTON_A, 4}, {SDL_CONTROLLER_BUTTON_B, 5}, {SDL_CONTROLLER_BUTTON_X, 6},
-    {SDL_CONTROLLER_BUTTON_START, 7},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 2},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 3}, {SDL_CONTROLLER_BUTTON_A, 4},         {SDL_CONTROLLER_BUTTON_B, 5},
+    {SDL_CONTROLLER_BUTTON_X, 6},          {SDL_CONTROLLER_BUTTON_START, 7},
 };
 
 }  // namespace
@@ -81,8 +80,8 @@ bool SdlPlatform::CreateMainWindow() {
         // Room for the window's frame and title bar.
         scale_ = std::max(1, std::min((usable.w - 16) / w, (usable.h - 48) / h));
     }
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                               h * scale_, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_, h * scale_,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -211,8 +210,10 @@ bool SdlPlatform::OpenDisplay() {
 void SdlPlatform::Render(bool present) {
     if (renderer_ == nullptr || !display_.IsOpen()) return;
     RgbaImage image;
-    if (ViewWidth() == profile_.logicalWidth) display_.ToLandscape(image);
-    else display_.ToNative(image);
+    if (ViewWidth() == profile_.logicalWidth)
+        display_.ToLandscape(image);
+    else
+        display_.ToNative(image);
     SDL_UpdateTexture(texture_, nullptr, image.rgba.data(), image.width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
