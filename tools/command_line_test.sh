@@ -3,7 +3,7 @@
 # and command, --version prints "<program> 1.0", and a usage error exits 2
 # with exactly one line on standard error.
 set -euo pipefail
-declare -A bin=([convVarnek]="$1" [mlz]="$2" [rbp]="$3" [pac]="$4" [samplegame]="$5")
+declare -A bin=([convVarnek]="$1" [mlz]="$2" [rbp]="$3" [pac]="$4" [samplegame]="$5" [vnscript]="$6" [jmv]="$7")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -16,6 +16,8 @@ help_rows=(
   "pac -h,--help --version list extract pack --method"
   "samplegame -h,--help --version OUTDIR --story --loose --summary --check --vga --no-sounds --no-voices
    --contact-sheet --contact-sheet-vga"
+  "vnscript -h,--help --version asm dis ops"
+  "jmv -h,--help --version make info --fps --quality"
 )
 for row in "${help_rows[@]}"; do
   read -ra words <<< "$(echo $row)"
@@ -37,6 +39,7 @@ usage_errors=(
   "rbp decode a b --tint 0x1000000" "rbp encode a b --placement 3" "rbp encode a b --quality 4" "rbp info a b"
   "pac pack out.pac" "pac pack out.pac --method 3" "pac list"
   "samplegame" "samplegame --check" "samplegame --vga out" "samplegame --contact-sheet a" "samplegame --summary out"
+  "vnscript" "vnscript asm a.vns" "vnscript dis" "jmv make out.jmv a.png" "jmv make out.jmv --fps 61 a.png" "jmv info"
 )
 for row in "${usage_errors[@]}"; do
   read -ra words <<< "$row"

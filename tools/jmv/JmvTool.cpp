@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/jbp/JbpEncoder.h"
 #include "formats/jmv/JmvReader.h"
 #include "formats/jmv/JmvWriter.h"
 #include "formats/picture/Bitmap.h"
+#include "host/Arguments.h"
 #include "host/Png.h"
 
 namespace vn {
@@ -89,21 +88,12 @@ int Info(const std::string& path) {
     return bad ? 1 : 0;
 }
 
-// Help and version print and exit 0; any other mistake is one line and 2.
-int UsageError(CLI::App& app, const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);
-    std::string what = e.what();
-    std::replace(what.begin(), what.end(), '\n', ' ');
-    std::fprintf(stderr, "jmv: %s (see jmv --help)\n", what.c_str());
-    return 2;
-}
-
 }  // namespace
 }  // namespace vn
 
 int main(int argc, char** argv) {
     CLI::App app("Make movies from PNG frames and describe them.", "jmv");
-    app.set_version_flag("--version", "jmv " VN_VERSION, "Print the version and exit");
+    vn::SetUpArguments(app);
     app.require_subcommand(1);
     std::string file;
     int fps = 0, quality = 2;
@@ -118,11 +108,7 @@ int main(int argc, char** argv) {
     CLI::App* info = app.add_subcommand("info", "list a movie's frames, decoding each; exit 1 if one does not decode");
     info->add_option("FILE", file, "movie to read")->required();
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return vn::UsageError(app, e);
-    }
+    if (const auto status = vn::ParseArguments(app, argc, argv)) return *status;
     if (*make) return vn::Make(file, fps, quality, frames);
     return vn::Info(file);
 }

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "formats/script/OpcodeTable.h"
+#include "host/Arguments.h"
 #include "tools/vnscript/ScriptAssembler.h"
 #include "tools/vnscript/ScriptDisassembler.h"
 
@@ -86,21 +85,12 @@ int Ops(const std::vector<std::string>& args) {
     return 0;
 }
 
-// Help and version print and exit 0; any other mistake is one line and 2.
-int UsageError(CLI::App& app, const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);
-    std::string what = e.what();
-    std::replace(what.begin(), what.end(), '\n', ' ');
-    std::fprintf(stderr, "vnscript: %s (see vnscript --help)\n", what.c_str());
-    return 2;
-}
-
 }  // namespace
 }  // namespace vn
 
 int main(int argc, char** argv) {
     CLI::App app("Assemble, disassemble and survey compiled script files.", "vnscript");
-    app.set_version_flag("--version", "vnscript " VN_VERSION, "Print the version and exit");
+    vn::SetUpArguments(app);
     app.require_subcommand(1);
     std::string in, out;
     std::vector<std::string> files;
@@ -114,11 +104,7 @@ int main(int argc, char** argv) {
     CLI::App* survey = app.add_subcommand("ops", "list which opcodes a set of compiled scripts uses");
     survey->add_option("FILE.bin", files, "compiled scripts")->required();
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return vn::UsageError(app, e);
-    }
+    if (const auto status = vn::ParseArguments(app, argc, argv)) return *status;
     if (*assemble) return vn::Asm(in, out);
     if (*disassemble) return vn::Dis(in);
     return vn::Ops(files);
