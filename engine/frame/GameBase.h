@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/frame/EngineBase.h"
+#include "engine/graphics/PictureSlots.h"
 
 namespace vn {
 
@@ -20,7 +21,7 @@ enum GameMode : int {
 };
 
 enum FatalFlag : uint32_t {
-    FatalSlotRange = 0x00800000,   // picture slot out of range
+    FatalSlotRange = kFatalSlotRange,  // picture slot out of range
     FatalSpriteAlloc = 0x08000000,  // a sprite or per-picture object could not be allocated
 };
 
