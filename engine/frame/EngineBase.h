@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/interface/GameTick.h"
 #include "engine/frame/InputState.h"
 #include "engine/frame/KeyMap.h"
+#include "engine/frame/SystemWindow.h"
 #include "engine/graphics/ArchiveSet.h"
 #include "engine/graphics/Screen.h"
-#include "engine/frame/SystemWindow.h"
 #include "engine/persist/ConfigFile.h"
 #include "engine/persist/Settings.h"
+#include "engine/platform/interface/GameTick.h"
 
 namespace vn {
 

@@ -22,7 +22,7 @@ enum GameMode : int {
 
 enum FatalFlag : uint32_t {
     FatalSlotRange = kFatalSlotRange,  // picture slot out of range
-    FatalSpriteAlloc = 0x08000000,  // a sprite or per-picture object could not be allocated
+    FatalSpriteAlloc = 0x08000000,     // a sprite or per-picture object could not be allocated
 };
 
 class GameBase : public EngineBase {

@@ -20,9 +20,8 @@ namespace fsys = std::filesystem;
 class GameSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fsys::temp_directory_path() /
-              ("vn_game_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fsys::temp_directory_path() / ("vn_game_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fsys::remove_all(dir);
         fsys::create_directories(dir);
     }

@@ -7,8 +7,8 @@
 namespace vn {
 namespace {
 
-constexpr const char* kNormalArchives[] = {"bg.mlz", "Face.mlz", "Stand.mlz", "System.mlz", "Thumbnail.mlz",
-                                           "Visual.mlz"};
+constexpr const char* kNormalArchives[] = {"bg.mlz",     "Face.mlz",      "Stand.mlz",
+                                           "System.mlz", "Thumbnail.mlz", "Visual.mlz"};
 constexpr const char* kVgaArchives[] = {"bg_vga.mlz",     "Face_vga.mlz",      "Stand_vga.mlz",
                                         "System_vga.mlz", "Thumbnail_vga.mlz", "Visual_vga.mlz"};
 

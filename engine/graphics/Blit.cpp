@@ -109,22 +109,34 @@ constexpr size_t RowIndex(S src, P place, B blend, bool o, bool t) {
 }
 
 constexpr std::array<BlitRow, 28> kBlitTable = {
-    kRow<S::Picture, P::OneToOne, B::Alpha, false, false>,    kRow<S::Picture, P::OneToOne, B::Alpha, true, false>,
-    kRow<S::Picture, P::OneToOne, B::Alpha, false, true>,     kRow<S::Picture, P::OneToOne, B::Alpha, true, true>,
-    kRow<S::Picture, P::OneToOne, B::Additive, false, false>, kRow<S::Picture, P::OneToOne, B::Additive, true, false>,
-    kRow<S::Picture, P::OneToOne, B::Additive, false, true>,  kRow<S::Picture, P::OneToOne, B::Additive, true, true>,
-    kRow<S::Picture, P::Transformed, B::Alpha, false, false>, kRow<S::Picture, P::Transformed, B::Alpha, true, false>,
-    kRow<S::Picture, P::Transformed, B::Alpha, false, true>,  kRow<S::Picture, P::Transformed, B::Alpha, true, true>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, false, false>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, true, false>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, false, true>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, true, true>,
+    kRow<S::Picture, P::OneToOne, B::Additive, false, false>,
+    kRow<S::Picture, P::OneToOne, B::Additive, true, false>,
+    kRow<S::Picture, P::OneToOne, B::Additive, false, true>,
+    kRow<S::Picture, P::OneToOne, B::Additive, true, true>,
+    kRow<S::Picture, P::Transformed, B::Alpha, false, false>,
+    kRow<S::Picture, P::Transformed, B::Alpha, true, false>,
+    kRow<S::Picture, P::Transformed, B::Alpha, false, true>,
+    kRow<S::Picture, P::Transformed, B::Alpha, true, true>,
     kRow<S::Picture, P::Transformed, B::Additive, false, false>,
     kRow<S::Picture, P::Transformed, B::Additive, true, false>,
     kRow<S::Picture, P::Transformed, B::Additive, false, true>,
     kRow<S::Picture, P::Transformed, B::Additive, true, true>,
-    kRow<S::Box, P::OneToOne, B::Alpha, false, false>,        kRow<S::Box, P::OneToOne, B::Alpha, true, false>,
-    kRow<S::Box, P::OneToOne, B::Alpha, false, true>,         kRow<S::Box, P::OneToOne, B::Alpha, true, true>,
-    kRow<S::Box, P::OneToOne, B::Additive, false, false>,     kRow<S::Box, P::OneToOne, B::Additive, true, false>,
-    kRow<S::Box, P::OneToOne, B::Additive, false, true>,      kRow<S::Box, P::OneToOne, B::Additive, true, true>,
-    kRow<S::Box, P::Transformed, B::Alpha, false, false>,     kRow<S::Box, P::Transformed, B::Alpha, true, false>,
-    kRow<S::Box, P::Transformed, B::Alpha, false, true>,      kRow<S::Box, P::Transformed, B::Alpha, true, true>,
+    kRow<S::Box, P::OneToOne, B::Alpha, false, false>,
+    kRow<S::Box, P::OneToOne, B::Alpha, true, false>,
+    kRow<S::Box, P::OneToOne, B::Alpha, false, true>,
+    kRow<S::Box, P::OneToOne, B::Alpha, true, true>,
+    kRow<S::Box, P::OneToOne, B::Additive, false, false>,
+    kRow<S::Box, P::OneToOne, B::Additive, true, false>,
+    kRow<S::Box, P::OneToOne, B::Additive, false, true>,
+    kRow<S::Box, P::OneToOne, B::Additive, true, true>,
+    kRow<S::Box, P::Transformed, B::Alpha, false, false>,
+    kRow<S::Box, P::Transformed, B::Alpha, true, false>,
+    kRow<S::Box, P::Transformed, B::Alpha, false, true>,
+    kRow<S::Box, P::Transformed, B::Alpha, true, true>,
 };
 
 constexpr bool TableIsInOrder() {
@@ -188,8 +200,8 @@ const BlitRow& BlitRowFor(BlitSource source, BlitPlacement placement, BlitBlend 
 void FillRect(const PixelBuffer& buffer, Rect r, uint32_t colour, int bytesPerPixel) {
     Rect unused = r;
     if (buffer.pixels == nullptr || !ClipOneToOne(r, unused, buffer.Bounds())) return;
-    const uint16_t v565 = static_cast<uint16_t>((((colour >> 10) << 5) & 0x07E0) | ((colour >> 3) & 0x1F) |
-                                                ((colour >> 19) << 11));
+    const uint16_t v565 =
+        static_cast<uint16_t>((((colour >> 10) << 5) & 0x07E0) | ((colour >> 3) & 0x1F) | ((colour >> 19) << 11));
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* d = buffer.pixels + (static_cast<size_t>(y) * buffer.width + r.left) * bytesPerPixel;
         for (int x = r.left; x < r.right; ++x, d += bytesPerPixel) {
@@ -236,8 +248,7 @@ int FillBox(uint32_t colour, const PixelBuffer& buffer, Rect dest, int opacity, 
     job.dest = At(buffer, dest.left, dest.top);
     job.width = dest.right - dest.left;
     job.height = dest.bottom - dest.top;
-    BlitRowFor(S::Box, P::OneToOne, blend == 1 ? B::Additive : B::Alpha, job.opacity != 256, job.tone != 256)
-        .loop(job);
+    BlitRowFor(S::Box, P::OneToOne, blend == 1 ? B::Additive : B::Alpha, job.opacity != 256, job.tone != 256).loop(job);
     return 1;
 }
 

@@ -71,7 +71,8 @@ bool Surface::RenderText(Platform& platform, Screen& screen, std::string_view te
         const bool wide = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
         const size_t length = wide ? 2 : 1;
         const int cellWidth = wide ? n : n / 2;
-        for (int row = 0; row < big; ++row) std::fill_n(&screen.glyphBitmap[static_cast<size_t>(row) * g * 3], big * 3, 0);
+        for (int row = 0; row < big; ++row)
+            std::fill_n(&screen.glyphBitmap[static_cast<size_t>(row) * g * 3], big * 3, 0);
         platform.DrawGlyph(kTextFace, big, text.substr(i, length), screen.glyphBitmap.data(), g, g);
         for (int j = 0; j < n; ++j) {
             for (int c = 0; c < cellWidth; ++c) {

@@ -27,8 +27,7 @@ public:
     // A line of Shift-JIS text, anti-aliased from glyphs drawn at three times
     // the cell size; size, x and y in 640-wide script units; colour 0x00BBGGRR.
     // False when the cell does not fit the screen's glyph bitmap.
-    bool RenderText(Platform& platform, Screen& screen, std::string_view text, int size, uint32_t colour, int x,
-                    int y);
+    bool RenderText(Platform& platform, Screen& screen, std::string_view text, int size, uint32_t colour, int x, int y);
     void Free();
 
     // Names are cut to fit their fields, always zero-terminated.
