@@ -72,6 +72,16 @@ TEST_F(GameSystemTest, MakesTheSaveFolderAndPaths) {
     EXPECT_EQ(vga->archives.SlotName(5), "Visual_vga.mlz");
 }
 
+TEST_F(GameSystemTest, FilledPictureSlotsAppearInTheDump) {
+    auto game = Start(PocketPcProfile());
+    EXPECT_EQ(game->DumpState()["graphics"]["pictures"], nlohmann::json::array());
+    ASSERT_TRUE(game->graphics.pictures.CreateBlank(9, 320, 240, game->fatalFlags));
+    const nlohmann::json expected = {{{"slot", 9}, {"entry", ""}, {"name", ""}, {"width", 320}, {"height", 240}}};
+    EXPECT_EQ(game->DumpState()["graphics"]["pictures"], expected);
+    game->graphics.pictures.CreateBlank(128, 1, 1, game->fatalFlags);
+    EXPECT_EQ(game->fatalFlags, FatalSlotRange);
+}
+
 TEST_F(GameSystemTest, PocketPcPenIsTurnedIntoLogicalCoordinates) {
     auto game = Start(PocketPcProfile());
     game->WindowProc({MsgPenDown, 0, PackPoint(10, 20)});
