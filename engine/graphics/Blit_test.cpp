@@ -13,8 +13,7 @@ using S = BlitSource;
 using P = BlitPlacement;
 using B = BlitBlend;
 
-uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
+uint64_t Fnv1a64(const std::vector<uint8_t>& bytes, uint64_t h = 0xcbf29ce484222325ull) {
     for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
     return h;
 }
@@ -101,6 +100,21 @@ const DrawItem kItems[] = {
 };
 constexpr Rect kClip{3, 2, 45, 38};
 
+// One-to-one boxes: a 16 × 16 grid of small boxes whose channels take all
+// 256 values, so that every rounding of a box rule is reached.
+struct BoxCell {
+    Rect rect;
+    uint32_t colour;
+};
+std::vector<BoxCell> BoxCells(uint32_t colour) {
+    std::vector<BoxCell> cells;
+    for (uint32_t k = 0; k < 256; ++k) {
+        const int x = 4 + 2 * static_cast<int>(k % 16), y = 5 + 2 * static_cast<int>(k / 16);
+        cells.push_back({{x, y, x + 3, y + 2}, (k | (255 - k) << 8 | ((k * 37) & 0xFF) << 16) ^ colour});
+    }
+    return cells;
+}
+
 // The table's draws over the scene, through the entry points.
 void DrawWithTable(const BlitRow& row, Scene& scene, const Params& p) {
     const int blend = row.blend == B::Additive ? 1 : 0;
@@ -109,7 +123,8 @@ void DrawWithTable(const BlitRow& row, Scene& scene, const Params& p) {
             BlitPicture(scene.surface, scene.Target(), 5, 7, {3, 2, 27, 21}, p.opacity, p.tone, blend);
             BlitPicture(scene.surface, scene.Target(), 30, 25, {0, 0, 29, 23}, p.opacity, p.tone, blend);
         } else {
-            FillBox(p.colour, scene.Target(), {4, 5, 40, 33}, p.opacity, p.tone, blend);
+            for (const BoxCell& cell : BoxCells(p.colour))
+                FillBox(cell.colour, scene.Target(), cell.rect, p.opacity, p.tone, blend);
         }
         return;
     }
@@ -138,8 +153,12 @@ void DrawWithReference(const BlitRow& row, Scene& scene, const Params& p) {
     };
     if (row.placement == P::OneToOne) {
         if (row.source == S::Box) {
-            for (int y = 5; y < 33; ++y)
-                for (int x = 4; x < 40; ++x) RefPixel(row, scene, x, y, colour, p);
+            for (const BoxCell& cell : BoxCells(p.colour)) {
+                const uint8_t c[3] = {static_cast<uint8_t>(cell.colour), static_cast<uint8_t>(cell.colour >> 8),
+                                      static_cast<uint8_t>(cell.colour >> 16)};
+                for (int y = cell.rect.top; y < cell.rect.bottom; ++y)
+                    for (int x = cell.rect.left; x < cell.rect.right; ++x) RefPixel(row, scene, x, y, c, p);
+            }
             return;
         }
         const Rect parts[][2] = {{{3, 2, 27, 21}, {5, 7}}, {{0, 0, 29, 23}, {30, 25}}};
@@ -165,7 +184,10 @@ void DrawWithReference(const BlitRow& row, Scene& scene, const Params& p) {
 
 std::vector<Params> ParamsFor(const BlitRow& row) {
     std::vector<Params> out;
-    for (const Params& p : {Params{173, 77, 0x00C86432}, Params{40, 333, 0x0017E0F5}, Params{255, 512, 0x00FFFFFF}}) {
+    // Odd opacities and tones that keep most differences of one, so that a
+    // changed rounding shows in the hash.
+    const Params sets[] = {{173, 255, 0x00C86432}, {99, 300, 0x0017E0F5}, {255, 200, 0x00FFFFFF}, {1, 384, 0x00808080}};
+    for (const Params& p : sets) {
         out.push_back({row.opacity ? p.opacity : 256, row.tone ? p.tone : 256, p.colour});
     }
     return out;
@@ -174,34 +196,34 @@ std::vector<Params> ParamsFor(const BlitRow& row) {
 // FNV-1a 64 of the buffer after each row's draws; a change of any rounding
 // changes these.
 constexpr uint64_t kPinned[28] = {
-    0x4fbd146c105b8d1cull,  // picture/one-to-one/alpha
-    0x5fdeeb4fa023e4a1ull,  // picture/one-to-one/alpha/opacity
-    0x6cbfeb607c6df3e5ull,  // picture/one-to-one/alpha/tone
-    0x00de6dee3332c88cull,  // picture/one-to-one/alpha/opacity/tone
-    0x24e658dcaa9ab5d9ull,  // picture/one-to-one/additive
-    0x86454e4c8abd6af0ull,  // picture/one-to-one/additive/opacity
-    0x6fe969a945ab4ef3ull,  // picture/one-to-one/additive/tone
-    0x7fc7d18f95dae396ull,  // picture/one-to-one/additive/opacity/tone
-    0xdd67511c628532f2ull,  // picture/transformed/alpha
-    0xbb4ad9f3df09d703ull,  // picture/transformed/alpha/opacity
-    0x3c2c5313df52457cull,  // picture/transformed/alpha/tone
-    0xd98ec345429ad0ebull,  // picture/transformed/alpha/opacity/tone
-    0x70a779caa3edbbbdull,  // picture/transformed/additive
-    0xc5f4a10083e5214bull,  // picture/transformed/additive/opacity
-    0xf6ed8aa5572b36eaull,  // picture/transformed/additive/tone
-    0x3a45f2b9d9f410e1ull,  // picture/transformed/additive/opacity/tone
-    0x8be290534f535d74ull,  // box/one-to-one/alpha
-    0x808a25fdd1dec878ull,  // box/one-to-one/alpha/opacity
-    0xfc63fd3d514486e4ull,  // box/one-to-one/alpha/tone
-    0xc207299606b3b0fdull,  // box/one-to-one/alpha/opacity/tone
-    0x3d20a2ed119a1993ull,  // box/one-to-one/additive
-    0x57f7c0639a7eb80cull,  // box/one-to-one/additive/opacity
-    0xa30f1b40bc18f0bbull,  // box/one-to-one/additive/tone
-    0xbdb9a325c4ec8e19ull,  // box/one-to-one/additive/opacity/tone
-    0x48bbce51c7421bdfull,  // box/transformed/alpha
-    0x8c6160c8bc6d9c75ull,  // box/transformed/alpha/opacity
-    0x50482d80c256f4acull,  // box/transformed/alpha/tone
-    0x1eefca4d8cdf89ceull,  // box/transformed/alpha/opacity/tone
+    0x65df51693420759eull,  // picture/one-to-one/alpha
+    0x17ab138eee3a75d5ull,  // picture/one-to-one/alpha/opacity
+    0x9911d3665635900eull,  // picture/one-to-one/alpha/tone
+    0x863ccb798182b236ull,  // picture/one-to-one/alpha/opacity/tone
+    0x27f33fe22bbbe8d5ull,  // picture/one-to-one/additive
+    0xdcc6b62b30bc7b5dull,  // picture/one-to-one/additive/opacity
+    0xda5485b6f241973full,  // picture/one-to-one/additive/tone
+    0x335253ff6a821630ull,  // picture/one-to-one/additive/opacity/tone
+    0x0048d84b7a4b3331ull,  // picture/transformed/alpha
+    0x1c8b9cb150130369ull,  // picture/transformed/alpha/opacity
+    0x01f872b7440b5993ull,  // picture/transformed/alpha/tone
+    0xe05f794f924a5d30ull,  // picture/transformed/alpha/opacity/tone
+    0x27350fb6cfeb5d68ull,  // picture/transformed/additive
+    0xa8823d171ed22045ull,  // picture/transformed/additive/opacity
+    0xe235d838d0bbbd11ull,  // picture/transformed/additive/tone
+    0x2bf240184f046a3aull,  // picture/transformed/additive/opacity/tone
+    0xcfc4a19b0a288875ull,  // box/one-to-one/alpha
+    0xcacd8562c1d15978ull,  // box/one-to-one/alpha/opacity
+    0x123e2c5d3aea3771ull,  // box/one-to-one/alpha/tone
+    0x20478db70040d28cull,  // box/one-to-one/alpha/opacity/tone
+    0x87a4e39a2060ce79ull,  // box/one-to-one/additive
+    0xb3adb52f38929a48ull,  // box/one-to-one/additive/opacity
+    0x0eb5e9d703df0a7cull,  // box/one-to-one/additive/tone
+    0x6a6a646e76ae2616ull,  // box/one-to-one/additive/opacity/tone
+    0x90ba2dd7b6090be9ull,  // box/transformed/alpha
+    0x146453a0d3d03a42ull,  // box/transformed/alpha/opacity
+    0x8f57c4b4070c870dull,  // box/transformed/alpha/tone
+    0x12684d5c9b34b7afull,  // box/transformed/alpha/opacity/tone
 };
 
 TEST(Blit, EveryRowMatchesTheReferenceAndItsPinnedHash) {
@@ -211,14 +233,18 @@ TEST(Blit, EveryRowMatchesTheReferenceAndItsPinnedHash) {
         const BlitRow& row = table[i];
         EXPECT_EQ(BlitRowFor(row.source, row.placement, row.blend, row.opacity, row.tone).loop, row.loop);
         Scene drawn(1000 + i), expected(1000 + i);
+        // The hash takes the buffer after each draw, so that a later draw
+        // cannot hide an earlier difference.
+        uint64_t hash = Fnv1a64({});
         for (const Params& p : ParamsFor(row)) {
             DrawWithTable(row, drawn, p);
             DrawWithReference(row, expected, p);
+            EXPECT_TRUE(drawn.buffer == expected.buffer) << RowName(row) << " " << p.opacity << " " << p.tone;
+            hash = Fnv1a64(drawn.buffer, hash);
         }
-        EXPECT_TRUE(drawn.buffer == expected.buffer) << RowName(row);
         char hex[32];
-        std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(Fnv1a64(drawn.buffer)));
-        EXPECT_EQ(Fnv1a64(drawn.buffer), kPinned[i]) << RowName(row) << " " << hex;
+        std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(hash));
+        EXPECT_EQ(hash, kPinned[i]) << RowName(row) << " " << hex;
     }
 }
 
