@@ -84,8 +84,12 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
     surface.SetEntryName(name);
     std::optional<std::vector<uint8_t>> bytes;
     if (EndsInBackslash(archivePath)) {
+        const std::string path = archivePath + name;
+        // No picture of the largest accepted size needs more; a bigger file is not read at all.
+        const int64_t size = files_.FileSize(path.c_str());
+        if (size < 0 || size > kMaxPictureFile) return false;
         bytes.emplace();
-        if (!files_.ReadWholeFile((archivePath + name).c_str(), *bytes)) return false;
+        if (!files_.ReadWholeFile(path.c_str(), *bytes)) return false;
     } else {
         if (archive == nullptr) return false;
         bytes = archive->ReadEntry(archivePath.c_str(), name.c_str());

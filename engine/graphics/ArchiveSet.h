@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     static constexpr size_t kMaxSlotName = 31;
     // The directory's name field holds 63 bytes and a terminator.
     static constexpr size_t kMaxEntryName = 63;
+    // A loose picture file above this size is refused before it is read.
+    static constexpr int64_t kMaxPictureFile = int64_t{Surface::kMaxSide} * Surface::kMaxSide * 4 + 4096;
 
     // programFolder is Shift-JIS with its trailing backslash.
     ArchiveSet(FileSystem& files, const std::string& programFolder, int screenWidth);
