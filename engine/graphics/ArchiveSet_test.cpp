@@ -175,6 +175,17 @@ TEST_F(ArchiveSetTest, AFolderPathReadsALooseFile) {
     EXPECT_FALSE(set.LoadPicture(s, "none.bmp", "loose\\", 0));
 }
 
+TEST(ArchiveSet, AnOversizedLooseFileIsNotRead) {
+    // Claims a size past any accepted picture without holding the bytes.
+    struct HugeFiles : MemoryFileSystem {
+        int64_t FileSize(const char*) override { return ArchiveSet::kMaxPictureFile + 1; }
+    } files;
+    ArchiveSet set(files, kRoot, 320);
+    Surface s;
+    EXPECT_FALSE(set.LoadPicture(s, "big.bmp", "loose\\", 0));
+    EXPECT_EQ(files.readCount, 0);
+}
+
 TEST_F(ArchiveSetTest, WipeMasksComeFromTheSystemArchive) {
     MakeArchive("System_vga.mlz", {{"Filter03.rbp", {1, 2, 3}}});
     ArchiveSet set(fs, kRoot, 640);
