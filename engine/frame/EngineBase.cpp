@@ -3,34 +3,18 @@
 #include "formats/text/ShiftJis.h"
 
 namespace vn {
-namespace {
-
-constexpr const char* kNormalArchives[] = {"bg.mlz",     "Face.mlz",      "Stand.mlz",
-                                           "System.mlz", "Thumbnail.mlz", "Visual.mlz"};
-constexpr const char* kVgaArchives[] = {"bg_vga.mlz",     "Face_vga.mlz",      "Stand_vga.mlz",
-                                        "System_vga.mlz", "Thumbnail_vga.mlz", "Visual_vga.mlz"};
-
-}  // namespace
 
 EngineBase::EngineBase(Platform& p)
     : SystemWindow(p),
       profile(p.Profile()),
       tick(p),
+      archives(p.Files(), p.ProgramFolder(), p.Profile().logicalWidth),
       keyMap(p.Profile().defaultKeys),
       config(p.Files()),
       defaultKeys(p.Profile().defaultKeys) {
     screen.Init(profile.logicalWidth, profile.logicalHeight);
-    const auto& names = profile.logicalWidth > 639 ? kVgaArchives : kNormalArchives;
-    for (size_t i = 0; i < std::size(names); ++i) pictureArchiveNames[i] = names[i];
     programFolder = p.ProgramFolder();
     savePath = programFolder + "data\\save";
-    scriptArchive = programFolder + "data\\Script.mlz";
-    bgArchive = programFolder + "data\\bg.mlz";
-    voiceArchive = programFolder + "data\\voice.mlz";
-    musicFolder = programFolder + "data\\bgm\\";
-    seFolder = programFolder + "data\\se\\";
-    movieFolder = programFolder + "data\\jmv\\";
-    systemSoundFolder = programFolder + "data\\sys\\";
     MakeSaveFolder();
     savePath += "\\";
 }

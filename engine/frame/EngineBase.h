@@ -11,6 +11,7 @@
 #include "engine/frame/InputState.h"
 #include "engine/frame/KeyMap.h"
 #include "engine/frame/SystemWindow.h"
+#include "engine/graphics/ArchiveSet.h"
 #include "engine/graphics/Screen.h"
 #include "engine/persist/ConfigFile.h"
 #include "engine/persist/Settings.h"
@@ -37,11 +38,10 @@ public:
     const BuildProfile& profile;
     GameTick tick;
     Screen screen;
-    std::string savePath, scriptArchive, bgArchive, voiceArchive;
-    std::string musicFolder, seFolder, movieFolder, systemSoundFolder;
+    ArchiveSet archives;  // the data paths and the archive objects
+    std::string savePath;
     InputState input;
     KeyMap keyMap;
-    std::array<std::string, 8> pictureArchiveNames;
     Settings settings;
     ConfigFile config;
     std::array<uint16_t, 8> defaultKeys;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/frame/EngineBase.h"
+#include "engine/graphics/PictureSlots.h"
 
 namespace vn {
 
@@ -20,8 +21,8 @@ enum GameMode : int {
 };
 
 enum FatalFlag : uint32_t {
-    FatalSlotRange = 0x00800000,    // picture slot out of range
-    FatalSpriteAlloc = 0x08000000,  // a sprite or per-picture object could not be allocated
+    FatalSlotRange = kFatalSlotRange,  // picture slot out of range
+    FatalSpriteAlloc = 0x08000000,     // a sprite or per-picture object could not be allocated
 };
 
 class GameBase : public EngineBase {

@@ -65,11 +65,21 @@ TEST_F(GameSystemTest, MakesTheSaveFolderAndPaths) {
     EXPECT_TRUE(game->saveFolderReady);
     const std::string root = *InternalPath(dir.string()) + "\\";
     EXPECT_EQ(game->savePath, root + "data\\save\\");
-    EXPECT_EQ(game->musicFolder, root + "data\\bgm\\");
-    EXPECT_EQ(game->pictureArchiveNames[0], "bg.mlz");
-    EXPECT_EQ(game->pictureArchiveNames[7], "");
+    EXPECT_EQ(game->archives.musicFolder, root + "data\\bgm\\");
+    EXPECT_EQ(game->archives.SlotName(0), "bg.mlz");
+    EXPECT_EQ(game->archives.SlotName(7), "");
     auto vga = Start(PocketPcProfile());
-    EXPECT_EQ(vga->pictureArchiveNames[5], "Visual_vga.mlz");
+    EXPECT_EQ(vga->archives.SlotName(5), "Visual_vga.mlz");
+}
+
+TEST_F(GameSystemTest, FilledPictureSlotsAppearInTheDump) {
+    auto game = Start(PocketPcProfile());
+    EXPECT_EQ(game->DumpState()["graphics"]["pictures"], nlohmann::json::array());
+    ASSERT_TRUE(game->graphics.pictures.CreateBlank(9, 320, 240, game->fatalFlags));
+    const nlohmann::json expected = {{{"slot", 9}, {"entry", ""}, {"name", ""}, {"width", 320}, {"height", 240}}};
+    EXPECT_EQ(game->DumpState()["graphics"]["pictures"], expected);
+    game->graphics.pictures.CreateBlank(128, 1, 1, game->fatalFlags);
+    EXPECT_EQ(game->fatalFlags, FatalSlotRange);
 }
 
 TEST_F(GameSystemTest, PocketPcPenIsTurnedIntoLogicalCoordinates) {

@@ -5,7 +5,7 @@
 namespace vn {
 
 Graphics::Graphics(Platform& platform, Screen& screen, GameTick& tick)
-    : platform_(platform), screen_(screen), tick_(tick) {}
+    : pictures(screen.logicalWidth, screen.logicalHeight), platform_(platform), screen_(screen), tick_(tick) {}
 
 void Graphics::BeginFrame() {}
 
@@ -26,7 +26,8 @@ nlohmann::json Graphics::Dump() const {
     return {{"level", level},
             {"fillWithLevel", fillWithLevel},
             {"shakeOffset", {shakeOffset.x, shakeOffset.y}},
-            {"dirty", dirty}};
+            {"dirty", dirty},
+            {"pictures", pictures.Dump(platform_)}};
 }
 
 }  // namespace vn

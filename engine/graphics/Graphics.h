@@ -1,11 +1,12 @@
 #pragma once
 // The picture side of a frame: the screen's dirty rectangles, the screen
-// level and the shake offset. The sprite table, picture slots and
+// level, the shake offset and the picture slots. The sprite table and
 // transitions join here; GameSystem holds one and calls its phases in order.
 
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
+#include "engine/graphics/PictureSlots.h"
 #include "engine/graphics/Screen.h"
 #include "engine/platform/interface/GameTick.h"
 #include "engine/platform/interface/Platform.h"
@@ -33,6 +34,7 @@ public:
     int fillWithLevel = 0;  // the fill under everything follows the level
     int clearBeforeDraw = 1;
     Point shakeOffset;
+    PictureSlots pictures;
 
 private:
     Platform& platform_;

@@ -1,0 +1,263 @@
+#include "engine/graphics/Blit.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vn {
+namespace {
+
+using S = BlitSource;
+using P = BlitPlacement;
+using B = BlitBlend;
+
+// The opacity rule keeps only what a 5-6-5 pixel shows: blue, green, red.
+constexpr int kMask565[3] = {0xF8, 0xFC, 0xF8};
+
+// One channel: s source (or box colour), a its alpha (255 for a box), d the
+// back buffer, o opacity, t tone, c the channel index. Every rounding here
+// decides the low bits of the result.
+template <S Src, B Blend, bool O, bool T>
+inline int Channel(int s, int a, int d, int o, int t, int c) {
+    if constexpr (Blend == B::Additive) {
+        int add;
+        if constexpr (O) {
+            const int k = a == 255 ? o : (o * a) >> 8;
+            add = (k * s) >> 8;
+        } else {
+            add = a == 255 ? s : (s * a) >> 8;
+        }
+        const int sum = std::min(255, d + add);
+        return T ? ToneOf(sum, t) : sum;
+    } else if constexpr (Src == S::Box) {
+        if constexpr (!O) return T ? ToneOf(s, t) : s;
+        if constexpr (O && !T) return ((o * s) >> 8) + (((256 - o) * d) >> 8);
+        // The blend may leave 0..255 by one; it is kept to 8 bits before the tone.
+        return ToneOf((((o * s) >> 8) - ((d * (o - 256) + 255) >> 8)) & 0xFF, t);
+    } else if constexpr (!O) {
+        const int st = T ? ToneOf(s, t) : s;
+        return a == 255 ? st : ((st * a) >> 8) + (((256 - a) * d) >> 8);
+    } else {
+        int blend;
+        if (a == 255) {
+            blend = T ? ((o * s) >> 8) - ((d * (o - 256) + 255) >> 8) : (o * s - (o - 256) * d) >> 8;
+        } else {
+            const int k = (o * a) >> 8;
+            blend = (d * (256 - k) + k * s) >> 8;
+        }
+        return T ? ToneOf(blend & 0xFF, t) : blend & kMask565[c];
+    }
+}
+
+template <S Src, B Blend, bool O, bool T>
+inline void Put(uint8_t* d, const uint8_t* s, int a, int o, int t) {
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(Channel<Src, Blend, O, T>(s[c], a, d[c], o, t, c));
+}
+
+// The source pixel of destination pixel (i, j) of a plan, or null when it
+// falls outside the allowed source rectangle (the pixel is then left alone).
+inline const uint8_t* Sample(const BlitJob& job, int i, int j, const uint8_t* pictureOrColour, bool picture) {
+    const DrawPlan& p = *job.plan;
+    const int64_t x = int64_t{p.skipX} + i, y = int64_t{p.skipY} + j;
+    const int64_t u = p.startU + x * p.uPerX + y * p.uPerY;
+    const int64_t v = p.startV + x * p.vPerX + y * p.vPerY;
+    const int64_t sx = job.sourceRect.left + (u >> 10), sy = job.sourceRect.top + (v >> 10);
+    if (sx < job.sourceRect.left || sy < job.sourceRect.top || sx >= job.sourceRect.right ||
+        sy >= job.sourceRect.bottom) {
+        return nullptr;
+    }
+    return picture ? pictureOrColour + (sy * job.sourceWidth + sx) * 4 : pictureOrColour;
+}
+
+template <S Src, P Place, B Blend, bool O, bool T>
+void Blit(const BlitJob& job) {
+    constexpr bool picture = Src == S::Picture;
+    const int width = Place == P::Transformed ? job.plan->width : job.width;
+    const int height = Place == P::Transformed ? job.plan->height : job.height;
+    const int o = job.opacity, t = job.tone;
+    // A fill does not depend on the background: its pixel is made once.
+    uint8_t fill[3] = {job.colour[0], job.colour[1], job.colour[2]};
+    if constexpr (!picture && Blend == B::Alpha && !O) Put<Src, Blend, O, T>(fill, job.colour, 255, o, t);
+    for (int j = 0; j < height; ++j) {
+        uint8_t* d = job.dest + static_cast<size_t>(j) * job.destWidth * 3;
+        const uint8_t* row = picture ? job.source + static_cast<size_t>(j) * job.sourceWidth * 4 : nullptr;
+        for (int i = 0; i < width; ++i, d += 3) {
+            const uint8_t* s;
+            if constexpr (Place == P::Transformed) {
+                s = Sample(job, i, j, picture ? job.source : job.colour, picture);
+                if (s == nullptr) continue;
+            } else {
+                s = picture ? row + i * 4 : job.colour;
+            }
+            const int a = picture ? s[3] : 255;
+            if (a == 0) continue;
+            if constexpr (!picture && Blend == B::Alpha && !O) {
+                d[0] = fill[0], d[1] = fill[1], d[2] = fill[2];
+            } else {
+                Put<Src, Blend, O, T>(d, s, a, o, t);
+            }
+        }
+    }
+}
+
+template <S Src, P Place, B Blend, bool O, bool T>
+constexpr BlitRow kRow{Src, Place, Blend, O, T, &Blit<Src, Place, Blend, O, T>};
+
+constexpr size_t RowIndex(S src, P place, B blend, bool o, bool t) {
+    const size_t group = src == S::Box ? 4 + (place == P::Transformed ? 2 : static_cast<size_t>(blend))
+                                       : (place == P::Transformed ? 2 : 0) + static_cast<size_t>(blend);
+    return group * 4 + (o ? 1 : 0) + (t ? 2 : 0);
+}
+
+constexpr std::array<BlitRow, 28> kBlitTable = {
+    kRow<S::Picture, P::OneToOne, B::Alpha, false, false>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, true, false>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, false, true>,
+    kRow<S::Picture, P::OneToOne, B::Alpha, true, true>,
+    kRow<S::Picture, P::OneToOne, B::Additive, false, false>,
+    kRow<S::Picture, P::OneToOne, B::Additive, true, false>,
+    kRow<S::Picture, P::OneToOne, B::Additive, false, true>,
+    kRow<S::Picture, P::OneToOne, B::Additive, true, true>,
+    kRow<S::Picture, P::Transformed, B::Alpha, false, false>,
+    kRow<S::Picture, P::Transformed, B::Alpha, true, false>,
+    kRow<S::Picture, P::Transformed, B::Alpha, false, true>,
+    kRow<S::Picture, P::Transformed, B::Alpha, true, true>,
+    kRow<S::Picture, P::Transformed, B::Additive, false, false>,
+    kRow<S::Picture, P::Transformed, B::Additive, true, false>,
+    kRow<S::Picture, P::Transformed, B::Additive, false, true>,
+    kRow<S::Picture, P::Transformed, B::Additive, true, true>,
+    kRow<S::Box, P::OneToOne, B::Alpha, false, false>,
+    kRow<S::Box, P::OneToOne, B::Alpha, true, false>,
+    kRow<S::Box, P::OneToOne, B::Alpha, false, true>,
+    kRow<S::Box, P::OneToOne, B::Alpha, true, true>,
+    kRow<S::Box, P::OneToOne, B::Additive, false, false>,
+    kRow<S::Box, P::OneToOne, B::Additive, true, false>,
+    kRow<S::Box, P::OneToOne, B::Additive, false, true>,
+    kRow<S::Box, P::OneToOne, B::Additive, true, true>,
+    kRow<S::Box, P::Transformed, B::Alpha, false, false>,
+    kRow<S::Box, P::Transformed, B::Alpha, true, false>,
+    kRow<S::Box, P::Transformed, B::Alpha, false, true>,
+    kRow<S::Box, P::Transformed, B::Alpha, true, true>,
+};
+
+constexpr bool TableIsInOrder() {
+    for (size_t i = 0; i < kBlitTable.size(); ++i) {
+        const BlitRow& r = kBlitTable[i];
+        if (RowIndex(r.source, r.placement, r.blend, r.opacity, r.tone) != i) return false;
+    }
+    return true;
+}
+static_assert(TableIsInOrder(), "each row sits at the index its keys give");
+
+void SetColour(BlitJob& job, uint32_t colour) {
+    job.colour[0] = colour & 0xFF;
+    job.colour[1] = (colour >> 8) & 0xFF;
+    job.colour[2] = (colour >> 16) & 0xFF;
+}
+
+bool FitsSurface(const Surface& surface, const Rect& r) {
+    return !surface.Empty() && r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           r.right <= surface.width && r.bottom <= surface.height;
+}
+
+// Out-of-range values would overflow the 8-bit results.
+BlitJob StartJob(const PixelBuffer& buffer, int opacity, int tone) {
+    BlitJob job;
+    job.destWidth = buffer.width;
+    job.opacity = std::clamp(opacity, 0, 256);
+    job.tone = std::clamp(tone, 0, 512);
+    return job;
+}
+
+uint8_t* At(const PixelBuffer& buffer, int x, int y) {
+    return buffer.pixels + (static_cast<size_t>(y) * buffer.width + x) * 3;
+}
+
+int RunTransformed(BlitJob& job, const PixelBuffer& buffer, const DrawItem& item, Rect clip, BlitSource source,
+                   BlitBlend blend) {
+    Rect bounds = buffer.Bounds();
+    clip = {std::max(clip.left, bounds.left), std::max(clip.top, bounds.top), std::min(clip.right, bounds.right),
+            std::min(clip.bottom, bounds.bottom)};
+    if (buffer.pixels == nullptr || clip.left >= clip.right || clip.top >= clip.bottom) return 0;
+    const DrawPlan plan = PlanTransform(item, clip);
+    if (plan.Empty()) return 0;
+    job.plan = &plan;
+    job.sourceRect = {item.srcLeft, item.srcTop, item.srcRight, item.srcBottom};
+    job.dest = At(buffer, plan.left, plan.top);
+    BlitRowFor(source, BlitPlacement::Transformed, blend, job.opacity != 256, job.tone != 256).loop(job);
+    return 1;
+}
+
+}  // namespace
+
+std::span<const BlitRow> BlitTable() { return kBlitTable; }
+
+const BlitRow& BlitRowFor(BlitSource source, BlitPlacement placement, BlitBlend blend, bool opacity, bool tone) {
+    // Boxes have no transformed additive loop; they draw alpha.
+    if (source == S::Box && placement == P::Transformed) blend = B::Alpha;
+    return kBlitTable[RowIndex(source, placement, blend, opacity, tone)];
+}
+
+void FillRect(const PixelBuffer& buffer, Rect r, uint32_t colour, int bytesPerPixel) {
+    Rect unused = r;
+    if (buffer.pixels == nullptr || !ClipOneToOne(r, unused, buffer.Bounds())) return;
+    const uint16_t v565 =
+        static_cast<uint16_t>((((colour >> 10) << 5) & 0x07E0) | ((colour >> 3) & 0x1F) | ((colour >> 19) << 11));
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* d = buffer.pixels + (static_cast<size_t>(y) * buffer.width + r.left) * bytesPerPixel;
+        for (int x = r.left; x < r.right; ++x, d += bytesPerPixel) {
+            if (bytesPerPixel == 2) {
+                d[0] = v565 & 0xFF, d[1] = v565 >> 8;
+            } else {
+                d[0] = colour & 0xFF, d[1] = (colour >> 8) & 0xFF, d[2] = (colour >> 16) & 0xFF;
+            }
+        }
+    }
+}
+
+int BlitPicture(const Surface& surface, const PixelBuffer& buffer, int destX, int destY, Rect source, int opacity,
+                int tone, int blend) {
+    Rect dest{destX, destY, destX + source.right - source.left, destY + source.bottom - source.top};
+    if (buffer.pixels == nullptr || !FitsSurface(surface, source) || !ClipOneToOne(dest, source, buffer.Bounds())) {
+        return 0;
+    }
+    BlitJob job = StartJob(buffer, opacity, tone);
+    job.source = surface.pixels.data() + (static_cast<size_t>(source.top) * surface.width + source.left) * 4;
+    job.sourceWidth = surface.width;
+    job.dest = At(buffer, dest.left, dest.top);
+    job.width = dest.right - dest.left;
+    job.height = dest.bottom - dest.top;
+    BlitRowFor(S::Picture, P::OneToOne, blend == 1 ? B::Additive : B::Alpha, job.opacity != 256, job.tone != 256)
+        .loop(job);
+    return 1;
+}
+
+int BlitPictureTransformed(const Surface& surface, const PixelBuffer& buffer, const DrawItem& item, Rect clip,
+                           int opacity, int tone, int blend) {
+    if (!FitsSurface(surface, {item.srcLeft, item.srcTop, item.srcRight, item.srcBottom})) return 0;
+    BlitJob job = StartJob(buffer, opacity, tone);
+    job.source = surface.pixels.data();
+    job.sourceWidth = surface.width;
+    return RunTransformed(job, buffer, item, clip, S::Picture, blend == 1 ? B::Additive : B::Alpha);
+}
+
+int FillBox(uint32_t colour, const PixelBuffer& buffer, Rect dest, int opacity, int tone, int blend) {
+    Rect unused = dest;
+    if (buffer.pixels == nullptr || !ClipOneToOne(dest, unused, buffer.Bounds())) return 0;
+    BlitJob job = StartJob(buffer, opacity, tone);
+    SetColour(job, colour);
+    job.dest = At(buffer, dest.left, dest.top);
+    job.width = dest.right - dest.left;
+    job.height = dest.bottom - dest.top;
+    BlitRowFor(S::Box, P::OneToOne, blend == 1 ? B::Additive : B::Alpha, job.opacity != 256, job.tone != 256).loop(job);
+    return 1;
+}
+
+int FillBoxTransformed(uint32_t colour, const PixelBuffer& buffer, const DrawItem& item, Rect clip, int opacity,
+                       int tone) {
+    if (item.srcLeft >= item.srcRight || item.srcTop >= item.srcBottom) return 0;
+    BlitJob job = StartJob(buffer, opacity, tone);
+    SetColour(job, colour);
+    return RunTransformed(job, buffer, item, clip, S::Box, B::Alpha);
+}
+
+}  // namespace vn

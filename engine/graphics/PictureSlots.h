@@ -1,0 +1,50 @@
+#pragma once
+// The 133 picture slots (0-132) the script loads pictures into. Blank
+// surfaces are made only below 128; a slot number outside the range sets
+// the fatal bit and touches nothing.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/graphics/ArchiveSet.h"
+#include "engine/graphics/Surface.h"
+#include "engine/platform/interface/Platform.h"
+
+namespace vn {
+
+// The fatal flag a slot number out of range sets (GameBase's FatalSlotRange).
+constexpr uint32_t kFatalSlotRange = 0x00800000;
+
+class PictureSlots {
+public:
+    static constexpr int kSlotCount = 133;
+    static constexpr int kBlankSlots = 128;
+
+    PictureSlots(int logicalWidth, int logicalHeight) : logicalWidth_(logicalWidth), logicalHeight_(logicalHeight) {}
+
+    // A transparent surface of w × h script units scaled to the screen.
+    bool CreateBlank(int slot, int w, int h, uint32_t& fatalFlags);
+    void DeleteSurface(int slot, uint32_t& fatalFlags);
+    void DeleteAllSurfaces();  // slots 0-127
+    // A new surface in slot read by archives (the slot is left empty when
+    // that fails), pictureName holding the archive name.
+    bool Load(int slot, ArchiveSet& archives, const std::string& archiveName, const std::string& entryName,
+              uint32_t tint, uint32_t& fatalFlags, int* placementX = nullptr, int* placementY = nullptr);
+
+    // Null for an empty slot or a number out of range.
+    Surface* Get(int slot) const { return InRange(slot) ? slots_[slot].get() : nullptr; }
+
+    // One object per filled slot, names in UTF-8.
+    nlohmann::json Dump(const Platform& platform) const;
+
+private:
+    static bool InRange(int slot) { return slot >= 0 && slot < kSlotCount; }
+
+    int logicalWidth_, logicalHeight_;
+    std::array<std::unique_ptr<Surface>, kSlotCount> slots_;
+};
+
+}  // namespace vn

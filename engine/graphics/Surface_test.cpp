@@ -1,0 +1,147 @@
+#include "engine/graphics/Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/graphics/PictureSlots.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "formats/io/MemoryFileSystem.h"
+#include "formats/mlz/MlzWriter.h"
+#include "formats/rbp/RbpWriter.h"
+
+namespace vn {
+namespace {
+
+// Glyphs with a known pattern: glyph pixel (x, y) is white when
+// (x + 2y + code) % 4 == 0, so every 3 × 3 block holds a known count.
+class PatternPlatform : public HeadlessPlatform {
+public:
+    PatternPlatform() : HeadlessPlatform(Sigmarion3Profile(), "\\nowhere\\", {}) {}
+    bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
+                   int) override {
+        faces.emplace_back(face);
+        heights.push_back(pixelHeight);
+        const int code = static_cast<unsigned char>(character[0]);
+        for (int y = 0; y < pixelHeight; ++y)
+            for (int x = 0; x < pixelHeight; ++x)
+                if ((x + 2 * y + code) % 4 == 0) std::fill_n(cell + (y * cellWidth + x) * 3, 3, 255);
+        return true;
+    }
+    static int WhiteIn(int i, int j, int code) {
+        int count = 0;
+        for (int k = 0; k < 9; ++k) count += (3 * i + k % 3 + 2 * (3 * j + k / 3) + code) % 4 == 0;
+        return count;
+    }
+    std::vector<std::string> faces;
+    std::vector<int> heights;
+};
+
+TEST(Surface, AllocateIsTransparentWithTheSourceSizeInDesignUnits) {
+    Surface s;
+    ASSERT_TRUE(s.Allocate(160, 120, 320, 240));
+    EXPECT_EQ(s.pixels.size(), 160u * 120 * 4);
+    EXPECT_TRUE(std::all_of(s.pixels.begin(), s.pixels.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(s.sourceWidth, 80);
+    EXPECT_EQ(s.sourceHeight, 60);
+    for (const auto& [w, h] : {std::pair{0, 5}, {5, -1}, {Surface::kMaxSide + 1, 1}}) {
+        EXPECT_FALSE(s.Allocate(w, h, 320, 240));
+        EXPECT_TRUE(s.Empty());
+    }
+}
+
+TEST(Surface, CaptureScreenAndMakeOpaque) {
+    Screen screen;
+    screen.Init(320, 240);
+    for (size_t i = 0; i < screen.backBuffer.size(); ++i) screen.backBuffer[i] = static_cast<uint8_t>(i * 7);
+    Surface s;
+    ASSERT_TRUE(s.CaptureScreen(screen));
+    EXPECT_EQ(s.width, 320);
+    const size_t at = 321;
+    EXPECT_EQ((std::vector<uint8_t>(s.pixels.begin() + at * 4, s.pixels.begin() + at * 4 + 4)),
+              (std::vector<uint8_t>{static_cast<uint8_t>(at * 21), static_cast<uint8_t>(at * 21 + 7),
+                                    static_cast<uint8_t>(at * 21 + 14), 255}));
+    s.pixels[3] = 0;
+    s.MakeOpaque();
+    EXPECT_EQ(s.pixels[3], 255);
+}
+
+TEST(Surface, RenderTextAveragesThreeByThreeGlyphPixelsInNinths) {
+    PatternPlatform platform;
+    Screen screen;
+    screen.Init(320, 240);
+    Surface s;
+    s.Allocate(40, 30, 320, 240);
+    // "A" then a two-byte character at size 24: a 12-pixel cell, 6 and 12
+    // wide. The colour is 0x00BBGGRR: red 0x33, stored blue first.
+    ASSERT_TRUE(s.RenderText(platform, screen, "A\x82\xa0", 24, 0x00112233, 4, 8));
+    EXPECT_EQ(platform.heights, (std::vector<int>{36, 36}));
+    EXPECT_EQ(platform.faces[0], "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");
+    for (int j = 0; j < 12; ++j) {
+        for (int i = 0; i < 18; ++i) {
+            const bool first = i < 6;
+            const int white = PatternPlatform::WhiteIn(first ? i : i - 6, j, first ? 'A' : 0x82);
+            const uint8_t* p = &s.pixels[((4 + j) * 40 + 2 + i) * 4];
+            EXPECT_EQ((std::vector<uint8_t>(p, p + 4)),
+                      (std::vector<uint8_t>{0x11, 0x22, 0x33, static_cast<uint8_t>(255 * white / 9)}))
+                << i << "," << j;
+        }
+    }
+    EXPECT_EQ(s.pixels[((4 + 0) * 40 + 2 + 18) * 4 + 3], 0);          // nothing past the text
+    EXPECT_FALSE(s.RenderText(platform, screen, "A", 200, 0, 0, 0));  // the cell does not fit the glyph bitmap
+}
+
+TEST(PictureSlots, BlankSlotsAndTheFatalBit) {
+    PictureSlots slots(320, 240);
+    struct Case {
+        int slot;
+        bool made;
+        uint32_t fatal;
+    };
+    const Case cases[] = {{0, true, 0}, {127, true, 0}, {128, false, kFatalSlotRange}, {-1, false, kFatalSlotRange}};
+    for (const Case& c : cases) {
+        uint32_t fatal = 0;
+        EXPECT_EQ(slots.CreateBlank(c.slot, 640, 100, fatal), c.made) << c.slot;
+        EXPECT_EQ(fatal, c.fatal) << c.slot;
+    }
+    ASSERT_NE(slots.Get(127), nullptr);
+    EXPECT_EQ(slots.Get(127)->width, 320);
+    EXPECT_EQ(slots.Get(127)->height, 50);
+    uint32_t fatal = 0;
+    slots.DeleteSurface(132, fatal);
+    EXPECT_EQ(fatal, 0u);
+    slots.DeleteSurface(133, fatal);
+    EXPECT_EQ(fatal, kFatalSlotRange);
+    slots.DeleteAllSurfaces();
+    EXPECT_EQ(slots.Get(0), nullptr);
+    EXPECT_EQ(slots.Get(133), nullptr);
+}
+
+TEST(PictureSlots, LoadFillsTheSlotOrLeavesItEmptyAndDumps) {
+    MemoryFileSystem fs;
+    Bitmap b = *Bitmap::Create(3, 2, 32);
+    MlzWriter writer(fs);
+    ASSERT_TRUE(writer.Create("\\g\\data\\Stand.mlz", 1));
+    ASSERT_TRUE(writer.AddEntry(0, "\x8e\x71.rbp", *RbpFromPicture(b, 0, 0, 0), 1));
+    ASSERT_TRUE(writer.Finish());
+    ArchiveSet archives(fs, "\\g\\", 320);
+    PictureSlots slots(320, 240);
+    uint32_t fatal = 0;
+    ASSERT_TRUE(slots.Load(130, archives, "Stand", "\x8e\x71.bmp", 0, fatal));
+    ASSERT_TRUE(slots.CreateBlank(4, 64, 48, fatal));
+    ASSERT_TRUE(slots.Load(5, archives, "Stand", "\x8e\x71.bmp", 0, fatal));
+    EXPECT_FALSE(slots.Load(5, archives, "Missing", "\x8e\x71.bmp", 0, fatal));
+    EXPECT_EQ(slots.Get(5), nullptr);
+    EXPECT_EQ(fatal, 0u);
+    EXPECT_FALSE(slots.Load(133, archives, "Stand", "\x8e\x71.bmp", 0, fatal));
+    EXPECT_EQ(fatal, kFatalSlotRange);
+
+    PatternPlatform platform;
+    const nlohmann::json expected = nlohmann::json::parse(R"([
+        {"slot": 4, "entry": "", "name": "", "width": 32, "height": 24},
+        {"slot": 130, "entry": "子.rbp", "name": "Stand", "width": 3, "height": 2}])");
+    EXPECT_EQ(slots.Dump(platform), expected);
+}
+
+}  // namespace
+}  // namespace vn
