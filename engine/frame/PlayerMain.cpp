@@ -43,10 +43,7 @@ int RunGame(Platform& platform, const PlayerOptions& options) {
 
 int RunPlayer(const BuildProfile& profile, int argc, char** argv) {
     const auto parsed = ParsePlayerOptions(profile.executable, std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto* stop = std::get_if<CommandLineExit>(&parsed)) {
-        std::fputs(stop->text.c_str(), stop->status == 0 ? stdout : stderr);
-        return stop->status;
-    }
+    if (const auto* status = std::get_if<int>(&parsed)) return *status;
     const auto* options = std::get_if<PlayerOptions>(&parsed);
     std::string error;
     std::unique_ptr<Platform> platform = options->headless ? CreateHeadlessPlatform(profile, *options, error)

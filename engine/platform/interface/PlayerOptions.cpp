@@ -1,7 +1,8 @@
 #include "engine/platform/interface/PlayerOptions.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
+
+#include "host/Arguments.h"
 
 namespace vn {
 namespace {
@@ -38,51 +39,46 @@ std::vector<FrameFile> ToFrameFiles(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::variant<PlayerOptions, CommandLineExit> ParsePlayerOptions(const char* program,
-                                                                const std::vector<std::string>& args) {
+std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const std::vector<std::string>& args) {
     PlayerOptions o;
     std::string root;
     uint32_t frames = 0;
     std::vector<std::string> shots, dumps, windowShots;
     const CLI::Validator frameFile(CheckFrameFile, "");
 
-    CLI::App app("Plays the game in the data folder of its program folder.", program);
-    app.set_version_flag("--version", std::string(program) + " " VN_VERSION);
-    app.add_option("--root", root, "Folder standing for the program's folder (holds data and varnek.cfg)")
-        ->type_name("DIR");
-    app.add_flag("--headless", o.headless, "Run without a window: virtual clock, events from a file");
-    app.add_option("--frames", frames, "Close after N frames")->type_name("N");
-    app.add_option("--events", o.eventsFile, "Input events by frame number (headless)")->type_name("FILE");
-    app.add_option("--shot", shots, "Screenshot of frame FRAME as a PNG file")
+    CLI::App app("play the game in the data folder of the program's folder", program);
+    SetUpArguments(app);
+    app.add_option(
+           "--root", root,
+           "the folder that stands for the program's folder, holding data and varnek.cfg (default: the program's own)")
+        ->option_text("DIR");
+    app.add_flag("--headless", o.headless, "run without a window, on a virtual clock");
+    app.add_option("--frames", frames, "close after frame N, shutting down as on a normal exit")->option_text("N");
+    app.add_option(
+           "--events", o.eventsFile,
+           "input events by frame number: key_down, key_up, key, pen_down, pen_move, pen_up, tap, quit (headless)")
+        ->option_text("FILE");
+    app.add_option("--shot", shots, "after frame FRAME, the screen as the user sees it as a PNG file (repeatable)")
         ->check(frameFile)
-        ->type_name("FRAME:FILE");
-    app.add_option("--dump-state", o.dumpState, "The engine's state as JSON at exit")->type_name("FILE");
-    app.add_option("--dump-at", dumps, "The engine's state as JSON after frame FRAME")
+        ->option_text("FRAME:FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--dump-state", o.dumpState, "the engine's state as JSON at exit")->option_text("FILE");
+    app.add_option("--dump-at", dumps, "the engine's state as JSON after frame FRAME (repeatable)")
         ->check(frameFile)
-        ->type_name("FRAME:FILE");
-    app.add_flag("--portrait", o.portrait, "Show the frame buffer upright, as the device holds it (pocketpc)");
-    app.add_option("--scale", o.scale, "Whole window scale factor (default: the largest that fits)")
+        ->option_text("FRAME:FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
+    app.add_option("--scale", o.scale, "whole window scale factor 1-16 (default: the largest that fits)")
         ->check(CLI::Range(1, 16))
-        ->type_name("N");
-    app.add_flag("--fullscreen", o.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
-    app.add_flag("--test-pattern", o.testPattern, "Test aid: colour bars in the back buffer, shown by frame 1");
-    app.add_option("--window-shot", windowShots, "Test aid: the window's own pixels after frame FRAME as PNG")
+        ->option_text("N");
+    app.add_flag("--fullscreen", o.fullscreen, "start full screen (F11 or Alt+Enter toggles)");
+    app.add_flag("--test-pattern", o.testPattern, "test aid: colour bars in the back buffer, shown by frame 1");
+    app.add_option("--window-shot", windowShots, "test aid: the window's own pixels after frame FRAME as a PNG file")
         ->check(frameFile)
-        ->type_name("FRAME:FILE");
-    app.allow_extras(false);
+        ->option_text("FRAME:FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        return CommandLineExit{0, app.help()};
-    } catch (const CLI::CallForVersion& e) {
-        return CommandLineExit{0, std::string(e.what()) + "\n"};
-    } catch (const CLI::ParseError& e) {
-        std::string what = e.what();
-        if (const size_t nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
-        return CommandLineExit{2, std::string(program) + ": " + what + "; see " + program + " --help\n"};
-    }
+    if (const auto status = ParseArguments(app, args)) return *status;
     if (app.count("--root") > 0) o.root = root;
     if (app.count("--frames") > 0) o.frames = frames;
     o.shots = ToFrameFiles(shots);

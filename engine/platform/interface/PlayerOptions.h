@@ -34,14 +34,9 @@ struct PlayerOptions {
     std::vector<FrameFile> windowShots;
 };
 
-// The program stops at once: --help or --version (text for standard
-// output, status 0) or a usage error (one line for standard error, status 2).
-struct CommandLineExit {
-    int status = 0;
-    std::string text;
-};
-
-std::variant<PlayerOptions, CommandLineExit> ParsePlayerOptions(const char* program,
-                                                                const std::vector<std::string>& args);
+// The options, or the exit status when the program stops at once: 0 after
+// --help or --version (printed on standard output), 2 after a usage error
+// (one line on standard error).
+std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const std::vector<std::string>& args);
 
 }  // namespace vn
