@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -16,9 +17,8 @@ using B = BlitBlend;
 constexpr int kMask565[3] = {0xF8, 0xFC, 0xF8};
 
 // One channel: s source (or box colour), a its alpha (255 for a box), d the
-// back buffer, o opacity, tone the draw's tone of every value, c the
-// channel index. Every rounding here
-// decides the low bits of the result.
+// back buffer, o opacity, tone the draw's tone of each value 0..255, c the
+// channel index. Every rounding here decides the low bits of the result.
 template <S Src, B Blend, bool O, bool T>
 inline int Channel(int s, int a, int d, int o, const uint8_t* tone, int c) {
     if constexpr (Blend == B::Additive) {
@@ -91,6 +91,30 @@ inline void PictureRun(uint8_t* d, int count, Next next, const Prepared& p, int 
         if (a == 0) continue;
         for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(Channel<Src, Blend, O, T>(s[c], a, d[c], o, p.tone, c));
     }
+}
+
+// Four pixels at a time: four transparent ones are skipped, and where the
+// rule copies opaque pixels four opaque ones are stored as three words (the
+// bytes are the same as pixel by pixel); other groups go pixel by pixel.
+template <S Src, B Blend, bool O, bool T>
+void OneToOneRow(uint8_t* d, const uint8_t* s, int count, const Prepared& p, int o) {
+    constexpr bool copies = Blend == B::Alpha && !O && !T && std::endian::native == std::endian::little;
+    auto next = [&s] { return std::exchange(s, s + 4); };
+    for (; count >= 4; count -= 4, d += 12) {
+        uint32_t q[4];
+        std::memcpy(q, s, 16);
+        if (((q[0] | q[1] | q[2] | q[3]) >> 24) == 0) {
+            s += 16;
+        } else if (copies && ((q[0] & q[1] & q[2] & q[3]) >> 24) == 0xFF) {
+            const uint32_t w[3] = {(q[0] & 0xFFFFFF) | q[1] << 24, ((q[1] >> 8) & 0xFFFF) | q[2] << 16,
+                                   ((q[2] >> 16) & 0xFF) | q[3] << 8};
+            std::memcpy(d, w, 12);
+            s += 16;
+        } else {
+            PictureRun<Src, Blend, O, T>(d, 4, next, p, o);
+        }
+    }
+    PictureRun<Src, Blend, O, T>(d, count, next, p, o);
 }
 
 template <S Src, B Blend, bool O, bool T>
@@ -174,10 +198,9 @@ void Blit(const BlitJob& job) {
         } else if constexpr (Src == S::Box) {
             BoxRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, p);
         } else {
-            const uint8_t* s = job.source + static_cast<size_t>(j) * job.sourceWidth * 4;
-            auto next = [&s] { return std::exchange(s, s + 4); };
-            PictureRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, next, p,
-                                         job.opacity);
+            OneToOneRow<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
+                                          job.source + static_cast<size_t>(j) * job.sourceWidth * 4, job.width, p,
+                                          job.opacity);
         }
     }
 }
