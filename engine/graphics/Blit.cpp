@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace vn {
 namespace {
@@ -14,10 +17,10 @@ using B = BlitBlend;
 constexpr int kMask565[3] = {0xF8, 0xFC, 0xF8};
 
 // One channel: s source (or box colour), a its alpha (255 for a box), d the
-// back buffer, o opacity, t tone, c the channel index. Every rounding here
-// decides the low bits of the result.
+// back buffer, o opacity, tone the draw's tone of each value 0..255, c the
+// channel index. Every rounding here decides the low bits of the result.
 template <S Src, B Blend, bool O, bool T>
-inline int Channel(int s, int a, int d, int o, int t, int c) {
+inline int Channel(int s, int a, int d, int o, const uint8_t* tone, int c) {
     if constexpr (Blend == B::Additive) {
         int add;
         if constexpr (O) {
@@ -27,14 +30,14 @@ inline int Channel(int s, int a, int d, int o, int t, int c) {
             add = a == 255 ? s : (s * a) >> 8;
         }
         const int sum = std::min(255, d + add);
-        return T ? ToneOf(sum, t) : sum;
+        return T ? tone[sum] : sum;
     } else if constexpr (Src == S::Box) {
-        if constexpr (!O) return T ? ToneOf(s, t) : s;
+        if constexpr (!O) return T ? tone[s] : s;
         if constexpr (O && !T) return ((o * s) >> 8) + (((256 - o) * d) >> 8);
         // The blend may leave 0..255 by one; it is kept to 8 bits before the tone.
-        return ToneOf((((o * s) >> 8) - ((d * (o - 256) + 255) >> 8)) & 0xFF, t);
+        return tone[(((o * s) >> 8) - ((d * (o - 256) + 255) >> 8)) & 0xFF];
     } else if constexpr (!O) {
-        const int st = T ? ToneOf(s, t) : s;
+        const int st = T ? tone[s] : s;
         return a == 255 ? st : ((st * a) >> 8) + (((256 - a) * d) >> 8);
     } else {
         int blend;
@@ -44,57 +47,160 @@ inline int Channel(int s, int a, int d, int o, int t, int c) {
             const int k = (o * a) >> 8;
             blend = (d * (256 - k) + k * s) >> 8;
         }
-        return T ? ToneOf(blend & 0xFF, t) : blend & kMask565[c];
+        return T ? tone[blend & 0xFF] : blend & kMask565[c];
     }
+}
+
+// What a draw's loops share, worked out once per draw: the tone of every
+// channel value, and for a box, which depends only on the background, the
+// result of every background value (or the one pixel a fill writes).
+struct Prepared {
+    uint8_t tone[256];
+    uint8_t boxMap[3][256];
+    uint8_t fill[48];  // 16 pixels, stored a block at a time
+};
+
+template <S Src, B Blend, bool O, bool T>
+constexpr bool kBoxFill = Src == S::Box&& Blend == B::Alpha && !O;
+
+template <S Src, B Blend, bool O, bool T>
+void Prepare(const BlitJob& job, Prepared& p) {
+    if constexpr (T) {
+        for (int v = 0; v < 256; ++v) p.tone[v] = static_cast<uint8_t>(ToneOf(v, job.tone));
+    }
+    if constexpr (kBoxFill<Src, Blend, O, T>) {
+        for (int i = 0; i < 48; ++i) {
+            p.fill[i] = static_cast<uint8_t>(Channel<Src, Blend, O, T>(job.colour[i % 3], 255, 0, 256, p.tone, i % 3));
+        }
+    } else if constexpr (Src == S::Box) {
+        for (int c = 0; c < 3; ++c) {
+            for (int d = 0; d < 256; ++d) {
+                p.boxMap[c][d] =
+                    static_cast<uint8_t>(Channel<Src, Blend, O, T>(job.colour[c], 255, d, job.opacity, p.tone, c));
+            }
+        }
+    }
+}
+
+// count pixels of one row from d; next() gives each pixel's source.
+template <S Src, B Blend, bool O, bool T, class Next>
+inline void PictureRun(uint8_t* d, int count, Next next, const Prepared& p, int o) {
+    for (int i = 0; i < count; ++i, d += 3) {
+        const uint8_t* s = next();
+        const int a = s[3];
+        if (a == 0) continue;
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(Channel<Src, Blend, O, T>(s[c], a, d[c], o, p.tone, c));
+    }
+}
+
+// Four pixels at a time: four transparent ones are skipped, and where the
+// rule copies opaque pixels four opaque ones are stored as three words (the
+// bytes are the same as pixel by pixel); other groups go pixel by pixel.
+template <S Src, B Blend, bool O, bool T>
+void OneToOneRow(uint8_t* d, const uint8_t* s, int count, const Prepared& p, int o) {
+    constexpr bool copies = Blend == B::Alpha && !O && !T && std::endian::native == std::endian::little;
+    auto next = [&s] { return std::exchange(s, s + 4); };
+    for (; count >= 4; count -= 4, d += 12) {
+        uint32_t q[4];
+        std::memcpy(q, s, 16);
+        if (((q[0] | q[1] | q[2] | q[3]) >> 24) == 0) {
+            s += 16;
+        } else if (copies && ((q[0] & q[1] & q[2] & q[3]) >> 24) == 0xFF) {
+            const uint32_t w[3] = {(q[0] & 0xFFFFFF) | q[1] << 24, ((q[1] >> 8) & 0xFFFF) | q[2] << 16,
+                                   ((q[2] >> 16) & 0xFF) | q[3] << 8};
+            std::memcpy(d, w, 12);
+            s += 16;
+        } else {
+            PictureRun<Src, Blend, O, T>(d, 4, next, p, o);
+        }
+    }
+    PictureRun<Src, Blend, O, T>(d, count, next, p, o);
 }
 
 template <S Src, B Blend, bool O, bool T>
-inline void Put(uint8_t* d, const uint8_t* s, int a, int o, int t) {
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(Channel<Src, Blend, O, T>(s[c], a, d[c], o, t, c));
+inline void BoxRun(uint8_t* d, int count, const Prepared& p) {
+    if constexpr (kBoxFill<Src, Blend, O, T>) {
+        for (; count >= 16; count -= 16, d += 48) std::memcpy(d, p.fill, 48);
+        std::memcpy(d, p.fill, static_cast<size_t>(count) * 3);
+    } else {
+        for (int i = 0; i < count; ++i, d += 3) {
+            d[0] = p.boxMap[0][d[0]], d[1] = p.boxMap[1][d[1]], d[2] = p.boxMap[2][d[2]];
+        }
+    }
 }
 
-// The source pixel of destination pixel (i, j) of a plan, or null when it
-// falls outside the allowed source rectangle (the pixel is then left alone).
-inline const uint8_t* Sample(const BlitJob& job, int i, int j, const uint8_t* pictureOrColour, bool picture) {
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Narrows [first, last) to the columns i with 0 <= start + i * step < size.
+void Keep(int64_t start, int64_t step, int64_t size, int64_t& first, int64_t& last) {
+    int64_t lo = first, hi = last;
+    if (step > 0) {
+        lo = FloorDiv(step - 1 - start, step);
+        hi = FloorDiv(size - 1 - start, step) + 1;
+    } else if (step < 0) {
+        lo = FloorDiv(start - size, -step) + 1;
+        hi = FloorDiv(start, -step) + 1;
+    } else if (start < 0 || start >= size) {
+        hi = lo;
+    }
+    first = std::max(first, lo);
+    last = std::min(last, hi);
+}
+
+// The columns [first, last) of plan row j whose samples lie inside the source
+// rectangle, and the sample at first. The position is linear in the column,
+// so the bounds are found once per row, not tested per pixel.
+struct Span {
+    int first = 0, last = 0;
+    int64_t u = 0, v = 0;
+};
+
+Span SpanOfRow(const BlitJob& job, int j) {
     const DrawPlan& p = *job.plan;
-    const int64_t x = int64_t{p.skipX} + i, y = int64_t{p.skipY} + j;
+    const int64_t x = p.skipX, y = int64_t{p.skipY} + j;
     const int64_t u = p.startU + x * p.uPerX + y * p.uPerY;
     const int64_t v = p.startV + x * p.vPerX + y * p.vPerY;
-    const int64_t sx = job.sourceRect.left + (u >> 10), sy = job.sourceRect.top + (v >> 10);
-    if (sx < job.sourceRect.left || sy < job.sourceRect.top || sx >= job.sourceRect.right ||
-        sy >= job.sourceRect.bottom) {
-        return nullptr;
+    int64_t first = 0, last = p.width;
+    Keep(u, p.uPerX, int64_t{job.sourceRect.right - job.sourceRect.left} * 1024, first, last);
+    Keep(v, p.vPerX, int64_t{job.sourceRect.bottom - job.sourceRect.top} * 1024, first, last);
+    if (first >= last) return {};
+    return {static_cast<int>(first), static_cast<int>(last), u + first * p.uPerX, v + first * p.vPerX};
+}
+
+template <S Src, B Blend, bool O, bool T>
+void TransformedRow(const BlitJob& job, int j, const Prepared& p) {
+    const Span span = SpanOfRow(job, j);
+    if (span.first >= span.last) return;
+    uint8_t* d = job.dest + (static_cast<size_t>(j) * job.destWidth + span.first) * 3;
+    if constexpr (Src == S::Box) {
+        BoxRun<Src, Blend, O, T>(d, span.last - span.first, p);
+    } else {
+        const int64_t stride = job.sourceWidth, du = job.plan->uPerX, dv = job.plan->vPerX;
+        const uint8_t* origin = job.source + (job.sourceRect.top * stride + job.sourceRect.left) * 4;
+        int64_t u = span.u, v = span.v;
+        auto next = [&] {
+            const uint8_t* s = origin + ((v >> 10) * stride + (u >> 10)) * 4;
+            u += du, v += dv;
+            return s;
+        };
+        PictureRun<Src, Blend, O, T>(d, span.last - span.first, next, p, job.opacity);
     }
-    return picture ? pictureOrColour + (sy * job.sourceWidth + sx) * 4 : pictureOrColour;
 }
 
 template <S Src, P Place, B Blend, bool O, bool T>
 void Blit(const BlitJob& job) {
-    constexpr bool picture = Src == S::Picture;
-    const int width = Place == P::Transformed ? job.plan->width : job.width;
+    Prepared p;
+    Prepare<Src, Blend, O, T>(job, p);
     const int height = Place == P::Transformed ? job.plan->height : job.height;
-    const int o = job.opacity, t = job.tone;
-    // A fill does not depend on the background: its pixel is made once.
-    uint8_t fill[3] = {job.colour[0], job.colour[1], job.colour[2]};
-    if constexpr (!picture && Blend == B::Alpha && !O) Put<Src, Blend, O, T>(fill, job.colour, 255, o, t);
     for (int j = 0; j < height; ++j) {
-        uint8_t* d = job.dest + static_cast<size_t>(j) * job.destWidth * 3;
-        const uint8_t* row = picture ? job.source + static_cast<size_t>(j) * job.sourceWidth * 4 : nullptr;
-        for (int i = 0; i < width; ++i, d += 3) {
-            const uint8_t* s;
-            if constexpr (Place == P::Transformed) {
-                s = Sample(job, i, j, picture ? job.source : job.colour, picture);
-                if (s == nullptr) continue;
-            } else {
-                s = picture ? row + i * 4 : job.colour;
-            }
-            const int a = picture ? s[3] : 255;
-            if (a == 0) continue;
-            if constexpr (!picture && Blend == B::Alpha && !O) {
-                d[0] = fill[0], d[1] = fill[1], d[2] = fill[2];
-            } else {
-                Put<Src, Blend, O, T>(d, s, a, o, t);
-            }
+        if constexpr (Place == P::Transformed) {
+            TransformedRow<Src, Blend, O, T>(job, j, p);
+        } else if constexpr (Src == S::Box) {
+            BoxRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, p);
+        } else {
+            OneToOneRow<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
+                                          job.source + static_cast<size_t>(j) * job.sourceWidth * 4, job.width, p,
+                                          job.opacity);
         }
     }
 }

@@ -248,6 +248,27 @@ TEST(Blit, EveryRowMatchesTheReferenceAndItsPinnedHash) {
     }
 }
 
+// Runs of transparent and opaque pixels of every length and start, as
+// pictures have them, so that groups of four alike are met in every loop.
+TEST(Blit, RunsOfTransparentAndOpaquePixelsMatchTheReference) {
+    for (const BlitRow& row : BlitTable()) {
+        if (row.source != S::Picture) continue;
+        Scene drawn(11), expected(11);
+        for (Scene* scene : {&drawn, &expected}) {
+            std::vector<uint8_t>& px = scene->surface.pixels;
+            for (size_t i = 0; i < px.size() / 4; ++i) {
+                const size_t run = (i / 5 + i / 7) % 3;
+                if (run < 2) px[i * 4 + 3] = run == 0 ? 0 : 255;
+            }
+        }
+        for (const Params& p : ParamsFor(row)) {
+            DrawWithTable(row, drawn, p);
+            DrawWithReference(row, expected, p);
+            EXPECT_TRUE(drawn.buffer == expected.buffer) << RowName(row) << " " << p.opacity << " " << p.tone;
+        }
+    }
+}
+
 TEST(Blit, AlphaZeroLeavesTheBufferInEveryPictureLoop) {
     for (const BlitRow& row : BlitTable()) {
         if (row.source != S::Picture) continue;
