@@ -35,14 +35,6 @@ std::string ProgressLine(const JobProgress& progress) {
            std::to_string(progress.Total()) + " (" + Cp932ToUtf8Lossy(progress.EntryName()) + ")";
 }
 
-std::string DisplayPath(const std::string& cp932Path) {
-    std::string shown = Cp932ToUtf8Lossy(cp932Path);
-    for (char& c : shown) {
-        if (c == '\\') c = '/';
-    }
-    return shown;
-}
-
 ConverterDialog::ConverterDialog(DialogView& view, DialogServices services)
     : view_(view), services_(std::move(services)) {}
 
@@ -122,18 +114,24 @@ JobSettings ConverterDialog::MakeJobSettings() {
     return s;
 }
 
-StartResult ConverterDialog::OnStart() {
+StartResult ConverterDialog::CheckStart() const {
     if (job_ || state_.gameFolder.empty()) return StartResult::Ignored;
-    if (!state_.encoderAvailable) {
-        view_.Warn(std::string(DialogTexts::kEncoderMissing), std::string(DialogTexts::kEncoderMissingCaption));
-        return StartResult::EncoderMissing;
-    }
+    if (!state_.encoderAvailable) return StartResult::EncoderMissing;
     const std::string exe = JoinPath(state_.gameFolder, "LucentGrove.exe");
-    if (!services_.files.FileExists(exe.c_str())) {
+    if (!services_.files.FileExists(exe.c_str())) return StartResult::NotGameFolder;
+    return StartResult::Ready;
+}
+
+StartResult ConverterDialog::OnStart() {
+    const StartResult check = CheckStart();
+    if (check == StartResult::EncoderMissing) {
+        view_.Warn(std::string(DialogTexts::kEncoderMissing), std::string(DialogTexts::kEncoderMissingCaption));
+    } else if (check == StartResult::NotGameFolder) {
         view_.Warn(std::string(DialogTexts::kNotGameFolder), std::string(DialogTexts::kNotGameFolderCaption));
-        return StartResult::NotGameFolder;
     }
-    job_ = std::make_unique<ConvertJob>(MakeJobSettings(), services_.files, services_.log);
+    if (check != StartResult::Ready) return check;
+    job_ = std::make_unique<ConvertJob>(MakeJobSettings(), services_.files, services_.log, services_.folders);
+    started_ = std::chrono::steady_clock::now();
     if (!job_->Start()) {
         job_.reset();
         return StartResult::Failed;
@@ -152,7 +150,11 @@ bool ConverterDialog::OnTimer() {
     view_.SetText(kIdProgress, "");
     job_->Wait();
     const JobProgress& p = job_->Progress();
-    outcome_ = JobOutcome{p.Done(), p.Total(), p.Skipped(), p.WriteFailures()};
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+    outcome_ =
+        JobOutcome{p.Done(),          p.Total(),      p.Skipped(),
+                   p.WriteFailures(), job_->Report(), DisplayPath(JoinPath(job_->Settings().outputFolder, "data")),
+                   elapsed.count()};
     job_.reset();
     view_.Enable(kIdStart, true);
     view_.Redraw();
