@@ -103,8 +103,10 @@ int Decode(const Arguments& a) {
     if (!bytes) return Fail(error);
     RbpPicture picture;
     if (!RbpDecode(*bytes, static_cast<uint32_t>(a.tint), picture, &error)) return Fail(error);
-    errno = 0;
-    if (!WritePngFile(a.out, ToRgba(picture))) return Fail(a.out + ": " + WriteReason());
+    const auto png = EncodePng(ToRgba(picture));
+    if (!png) return Fail(a.out + ": the picture does not encode as PNG");
+    errno = 0;  // written as every other output, so a full disk shows
+    if (!WriteHostFile(a.out, *png)) return Fail(a.out + ": " + WriteReason());
     return 0;
 }
 
