@@ -68,6 +68,18 @@ constexpr const char* kFooter =
     "2 refused before starting (a usage error, no game folder, no encoder); 3 finished with archives or\n"
     "entries left out.";
 
+// The shared one-line help, followed by the notes on defaults and exit status.
+class HelpWithFooter : public CLI::FormatterBase {
+public:
+    explicit HelpWithFooter(std::shared_ptr<CLI::FormatterBase> inner) : inner_(std::move(inner)) {}
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        return inner_->make_help(app, std::move(name), mode) + "\n" + app->get_footer() + "\n";
+    }
+
+private:
+    std::shared_ptr<CLI::FormatterBase> inner_;
+};
+
 // Keeps the hand-written parser's messages, e.g. "--screen: unknown value 800x600".
 CLI::Validator OneOf(const std::vector<std::string>& values, const std::string& message) {
     return CLI::Validator(
@@ -191,6 +203,7 @@ std::string RefusalDetail(const DialogState& state) {
 
 void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
     app.footer(kFooter);
+    app.formatter(std::make_shared<HelpWithFooter>(app.get_formatter()));
     app.add_option_function<std::string>(
            "--source", [&out](const std::string& v) { out.source = v; },
            "the PC game's folder, the one holding LucentGrove.exe (default: the folder in the Wine registry)")
