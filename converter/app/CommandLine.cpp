@@ -171,27 +171,6 @@ private:
     std::map<int, bool> checks_;
 };
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
-    return out;
-}
-
-// "1234 entries converted, 2 left out (BG.pac:a.bmp, SE.pac:b.wav), 3 archives
-// missing (Voice.pac), 12.3 s, into /home/me/data".
-std::string Summary(const JobOutcome& o) {
-    const JobReport& r = o.report;
-    std::string line = std::to_string(o.done - std::min<size_t>(o.done, r.leftOut.size())) + " entries converted";
-    if (!r.leftOut.empty()) line += ", " + std::to_string(r.leftOut.size()) + " left out (" + Joined(r.leftOut) + ")";
-    if (!r.missing.empty()) {
-        line += ", " + std::to_string(r.missing.size()) + (r.missing.size() == 1 ? " archive" : " archives") +
-                " not converted (" + Joined(r.missing) + ")";
-    }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, ", %.1f s", o.seconds);
-    return line + seconds + (r.failure.empty() ? ", into " : ", stopped, in ") + o.outputFolder;
-}
-
 std::string RefusalDetail(const DialogState& state) {
     if (state.gameFolder.empty()) return "no game folder in the Wine registry; name it with --source";
     if (!state.encoderAvailable) return "libmp3lame.so.0 could not be loaded";
@@ -302,9 +281,9 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     console.EndLine();
     const int status = ExitStatus(outcome);
     if (terminal) {
-        std::printf("convVarnek: %s\n", Summary(outcome).c_str());
+        std::printf("convVarnek: %s\n", OutcomeSummary(outcome).c_str());
     } else if (status == kExitLeftOut) {
-        console.Error("finished with " + Summary(outcome));
+        console.Error("finished with " + OutcomeSummary(outcome));
     }
     return status;
 }

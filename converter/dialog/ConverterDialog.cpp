@@ -1,5 +1,8 @@
 #include "converter/dialog/ConverterDialog.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "converter/dialog/DialogLayout.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
@@ -33,6 +36,41 @@ std::optional<std::string> ToFolder(const std::string& hostPath) {
 std::string ProgressLine(const JobProgress& progress) {
     return std::string(DialogTexts::kProgress) + std::to_string(progress.Done()) + " / " +
            std::to_string(progress.Total()) + " (" + Cp932ToUtf8Lossy(progress.EntryName()) + ")";
+}
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+}  // namespace
+
+std::string OutcomeSummary(const JobOutcome& o) {
+    const JobReport& r = o.report;
+    std::string line = std::to_string(o.done - std::min<size_t>(o.done, r.leftOut.size())) + " entries converted";
+    if (!r.leftOut.empty()) line += ", " + std::to_string(r.leftOut.size()) + " left out (" + Joined(r.leftOut) + ")";
+    if (!r.missing.empty()) {
+        line += ", " + std::to_string(r.missing.size()) + (r.missing.size() == 1 ? " archive" : " archives") +
+                " not converted (" + Joined(r.missing) + ")";
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, ", %.1f s", o.seconds);
+    return line + seconds + (r.failure.empty() ? ", into " : ", stopped, in ") + o.outputFolder;
+}
+
+std::vector<std::string> OutcomeProblems(const JobOutcome& o, size_t limit) {
+    std::vector<std::string> all;
+    if (!o.report.failure.empty()) all.push_back(o.report.failure);
+    for (const std::string& archive : o.report.missing) all.push_back(archive + ": not converted");
+    for (const std::string& entry : o.report.leftOut) all.push_back(entry + ": left out");
+    if (all.size() <= limit) return all;
+    const size_t rest = all.size() - limit;
+    all.resize(limit);
+    all.push_back("and " + std::to_string(rest) + " more");
+    return all;
 }
 
 ConverterDialog::ConverterDialog(DialogView& view, DialogServices services)

@@ -81,6 +81,14 @@ private:
     JobOutcome outcome_;
 };
 
+// "1234 entries converted, 2 left out (BG.pac:a.bmp, SE.pac:b.wav), 1 archive
+// not converted (Voice.pac), 12.3 s, into /home/me/data".
+std::string OutcomeSummary(const JobOutcome& outcome);
+
+// One line per problem of the job (the write failure, each archive not
+// converted, each entry left out), at most `limit` lines and a count of the rest.
+std::vector<std::string> OutcomeProblems(const JobOutcome& outcome, size_t limit);
+
 // "変換データ数：done / total (name)"; the name converted from Shift-JIS.
 std::string ProgressLine(const JobProgress& progress);
 
