@@ -31,6 +31,14 @@ for row in "${help_rows[@]}"; do
   [[ "$("${bin[$program]}" --version)" == "$program 1.0" ]] || { echo "$program --version"; exit 1; }
 done
 
+# convVarnek's help says where the tree goes, what system voices follow and
+# what each exit status means.
+"${bin[convVarnek]}" --help > "$work/help"
+for words in "goes into the current folder" "System voices follow the music settings" "Exit status: 0" \
+             "3 finished with archives or"; do
+  grep -q "$words" "$work/help" || { echo "convVarnek --help does not say: $words"; exit 1; }
+done
+
 # program and arguments that must be refused as a usage error
 usage_errors=(
   "convVarnek --frobnicate" "convVarnek --screen 800x600" "convVarnek --quality" "convVarnek extra"

@@ -1,9 +1,12 @@
 #include "converter/app/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "converter/dialog/DialogLayout.h"
@@ -28,17 +31,24 @@ const ListOption kListOptions[] = {
      kIdScreenSize,
      {"320x240", "640x480"},
      "320x240|640x480",
-     "the handheld's screen, pictures scaled for it (default 320x240)"},
+     "the handheld's screen; pictures are scaled for it, 640x480 writes the _vga archives (default 320x240)"},
     {"--quality",
      kIdQuality,
      {"0", "1", "2", "3"},
      "0-3",
-     "pictures: 0 plain 16-bit, 1-3 JBP at 100, 90, 80 (default 0)"},
+     "pictures: 0 best (plain 16-bit), 1 high (JBP 100), 2 standard (JBP 90), 3 low (JBP 80) (default 0)"},
     {"--music-bitrate", kIdMusicBitrate, kBitrates, "0-12",
-     "music bit rate, stereo/mono: 16/8 to 320/160 kbit/s (default 3, 64/32)"},
-    {"--music-rate", kIdMusicRate, {"0", "1"}, "0|1", "music sample rate: 22.05 or 44.1 kHz (default 0)"},
-    {"--voice-bitrate", kIdVoiceBitrate, kBitrates, "0-12", "voice bit rate: 8 to 160 kbit/s (default 3, 32)"},
-    {"--voice-rate", kIdVoiceRate, {"0", "1"}, "0|1", "voice sample rate: 22.05 or 44.1 kHz (default 0)"},
+     "music, sound effects and system voices, kbit/s stereo/mono: 0 16/8, 1 32/16, 2 48/24, 3 64/32, 4 80/40, "
+     "5 96/48, 6 112/56, 7 128/64, 8 160/80, 9 192/96, 10 224/112, 11 256/128, 12 320/160 (default 3)"},
+    {"--music-rate",
+     kIdMusicRate,
+     {"0", "1"},
+     "0|1",
+     "music, sound effects and system voices: 0 22.05 kHz, 1 44.1 kHz (default 0)"},
+    {"--voice-bitrate", kIdVoiceBitrate, kBitrates, "0-12",
+     "voices (always mono), kbit/s: 0 8, 1 16, 2 24, 3 32, 4 40, 5 48, 6 56, 7 64, 8 80, 9 96, 10 112, 11 128, "
+     "12 160 (default 3)"},
+    {"--voice-rate", kIdVoiceRate, {"0", "1"}, "0|1", "voices: 0 22.05 kHz, 1 44.1 kHz (default 0)"},
 };
 
 struct UntickOption {
@@ -47,9 +57,28 @@ struct UntickOption {
     const char* description;
 };
 
-const UntickOption kUntickOptions[] = {{"--no-pictures", kIdPictures, "leave out the pictures, scripts and tables"},
-                                       {"--no-music", kIdMusic, "leave out the music, sound effects and system voices"},
-                                       {"--no-voices", kIdVoices, "leave out the voices"}};
+const UntickOption kUntickOptions[] = {
+    {"--no-pictures", kIdPictures, "leave out the pictures, scripts, tables and movies (default: converted)"},
+    {"--no-music", kIdMusic, "leave out the music, sound effects and system voices (default: converted)"},
+    {"--no-voices", kIdVoices, "leave out the voices (default: converted)"}};
+
+constexpr const char* kFooter =
+    "Without --output the data folder goes into the current folder. System voices follow the music settings.\n"
+    "Exit status: 0 every entry converted; 1 an output could not be written (the conversion stops there);\n"
+    "2 refused before starting (a usage error, no game folder, no encoder); 3 finished with archives or\n"
+    "entries left out.";
+
+// The shared one-line help, followed by the notes on defaults and exit status.
+class HelpWithFooter : public CLI::FormatterBase {
+public:
+    explicit HelpWithFooter(std::shared_ptr<CLI::FormatterBase> inner) : inner_(std::move(inner)) {}
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        return inner_->make_help(app, std::move(name), mode) + "\n" + app->get_footer() + "\n";
+    }
+
+private:
+    std::shared_ptr<CLI::FormatterBase> inner_;
+};
 
 // Keeps the hand-written parser's messages, e.g. "--screen: unknown value 800x600".
 CLI::Validator OneOf(const std::vector<std::string>& values, const std::string& message) {
@@ -61,19 +90,59 @@ CLI::Validator OneOf(const std::vector<std::string>& values, const std::string& 
         "");
 }
 
-// Shows what the dialog would show, on a terminal or into a log.
-class ConsoleView : public DialogView {
+// Standard output and error as both threads share them: the progress line
+// stays open on a terminal and is ended before anything else is printed.
+class Console {
 public:
-    explicit ConsoleView(bool terminal) : terminal_(terminal) {}
-    ~ConsoleView() override {
-        if (terminal_ && shown_) std::fputc('\n', stdout);
-    }
-    void SetText(int id, const std::string& text) override {
-        if (id != kIdProgress || text.empty()) return;
+    explicit Console(bool terminal) : terminal_(terminal) {}
+    ~Console() { EndLine(); }
+    void Progress(const std::string& text) {
+        std::lock_guard lock(mutex_);
         // In place on a terminal (\033[K clears the rest of the line), else one line each.
         std::fprintf(stdout, terminal_ ? "\r%s\033[K" : "%s\n", text.c_str());
         std::fflush(stdout);
-        shown_ = true;
+        open_ = terminal_;
+    }
+    void Error(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        EndLineLocked();
+        std::fprintf(stderr, "convVarnek: %s\n", text.c_str());
+    }
+    void EndLine() {
+        std::lock_guard lock(mutex_);
+        EndLineLocked();
+    }
+    bool Terminal() const { return terminal_; }
+
+private:
+    void EndLineLocked() {
+        if (!open_) return;
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        open_ = false;
+    }
+    std::mutex mutex_;
+    bool terminal_;
+    bool open_ = false;
+};
+
+class ConsoleLog : public JobLog {
+public:
+    explicit ConsoleLog(Console& console) : console_(console) {}
+    void Note(const std::string& message) override { console_.Error(message); }
+
+private:
+    Console& console_;
+};
+
+// Shows what the dialog would show, on a terminal or into a log.
+class ConsoleView : public DialogView {
+public:
+    explicit ConsoleView(Console& console) : console_(console) {}
+    void SetText(int id, const std::string& text) override {
+        if (id != kIdProgress || text.empty()) return;
+        const ConvertJob* job = dialog_ ? dialog_->Job() : nullptr;
+        console_.Progress(job ? text + Percent(job->Progress()) : text);
     }
     void SetSelection(int, int) override {}
     void SetCheck(int id, bool on) override { checks_[id] = on; }
@@ -83,30 +152,44 @@ public:
     void StartTimer(int, int) override {}
     std::optional<std::string> BrowseFolder(const std::string&) override { return std::nullopt; }
     void Warn(const std::string& text, const std::string&) override {
-        std::fprintf(stderr, "convVarnek: %s\n", text.c_str());
+        console_.Error(detail_.empty() ? text : text + " (" + detail_ + ")");
     }
 
+    void Attach(const ConverterDialog& dialog) { dialog_ = &dialog; }
+    // What a refusal adds for the command line: the folder tried, what was missing.
+    void SetDetail(std::string detail) { detail_ = std::move(detail); }
+
 private:
-    bool terminal_;
-    bool shown_ = false;
+    // Only a total that can no longer grow makes a true percentage.
+    static std::string Percent(const JobProgress& p) {
+        if (!p.TotalFinal() || p.Total() == 0) return "";
+        return " " + std::to_string(uint64_t{p.Done()} * 100 / p.Total()) + "%";
+    }
+    Console& console_;
+    const ConverterDialog* dialog_ = nullptr;
+    std::string detail_;
     std::map<int, bool> checks_;
 };
 
-bool PrepareOutput(FileSystem& files, const std::string& hostPath) {
-    const auto path = InternalPath(hostPath);
-    return path && files.CreateFolder(path->c_str());
+std::string RefusalDetail(const DialogState& state) {
+    if (state.gameFolder.empty()) return "no game folder in the Wine registry; name it with --source";
+    if (!state.encoderAvailable) return "libmp3lame.so.0 could not be loaded";
+    return "tried " + DisplayPath(state.gameFolder) +
+           ": no LucentGrove.exe there; name the game's folder with --source";
 }
 
 }  // namespace
 
 void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
+    app.footer(kFooter);
+    app.formatter(std::make_shared<HelpWithFooter>(app.get_formatter()));
     app.add_option_function<std::string>(
            "--source", [&out](const std::string& v) { out.source = v; },
-           "the PC game's folder (default: from the Wine registry)")
+           "the PC game's folder, the one holding LucentGrove.exe (default: the folder in the Wine registry)")
         ->option_text("DIR");
     app.add_option_function<std::string>(
            "--output", [&out](const std::string& v) { out.output = v; },
-           "where the data folder is written (default: the current folder)")
+           "where the data folder is written, made if missing (default: the current folder)")
         ->option_text("DIR");
     for (const ListOption& option : kListOptions) {
         const auto select = [&out, &option](const std::string& v) {
@@ -119,7 +202,7 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
     }
     app.add_option_function<std::string>(
            "--music-stereo", [&out](const std::string& v) { out.stereo = v == "on"; },
-           "music in stereo or mono (default on)")
+           "music, sound effects and system voices in stereo (on) or mono (off) (default on)")
         ->check(CLI::Validator([](std::string& v) { return v == "on" || v == "off" ? "" : "on or off"; }, ""))
         ->option_text("on|off");
     for (const UntickOption& option : kUntickOptions) {
@@ -143,41 +226,66 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
     return out;
 }
 
+int ExitStatus(const JobOutcome& outcome) {
+    if (outcome.writeFailures > 0 || !outcome.report.failure.empty()) return kExitWriteFailed;
+    if (!outcome.report.missing.empty() || !outcome.report.leftOut.empty()) return kExitLeftOut;
+    return kExitConverted;
+}
+
 int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal) {
+    Console console(terminal);
+    ConsoleLog log(console);
+    ConsoleView view(console);
     FileSystem& files = services.files;
-    ConsoleView view(terminal);
-    ConverterDialog dialog(view, std::move(services));
+    DialogServices mine{
+        services.files,  log, services.gameFolderLookup, services.encoderVersion, services.currentFolder,
+        services.folders};
+    ConverterDialog dialog(view, std::move(mine));
+    view.Attach(dialog);
     dialog.OnInitDialog();
     if (options.source && !dialog.SetGameFolder(*options.source)) {
-        std::fprintf(stderr, "convVarnek: %s: folder name has no Shift-JIS form\n", options.source->c_str());
-        return 1;
+        console.Error(*options.source + ": folder name has no Shift-JIS form or is longer than 1 KB");
+        return kUsageErrorStatus;
     }
-    if (options.output && (!PrepareOutput(files, *options.output) || !dialog.SetOutputFolder(*options.output))) {
-        std::fprintf(stderr, "convVarnek: %s: cannot use this output folder\n", options.output->c_str());
-        return 1;
+    if (options.output && !dialog.SetOutputFolder(*options.output)) {
+        console.Error(*options.output + ": folder name has no Shift-JIS form or is longer than 1 KB");
+        return kUsageErrorStatus;
     }
     for (const auto& [id, index] : options.selections) dialog.OnSelectionChange(id, index);
     if (options.stereo) dialog.SetStereo(*options.stereo);
     for (int id : options.unticked) view.SetCheck(id, false);
+    view.SetDetail(RefusalDetail(dialog.State()));
     if (dialog.State().gameFolder.empty()) {
         // The dialog would wait for a folder; a command line cannot.
         view.Warn(std::string(DialogTexts::kNotGameFolder), std::string(DialogTexts::kNotGameFolderCaption));
-        return 2;
+        return kUsageErrorStatus;
+    }
+    // The output folder is made only once the job is sure to start.
+    if (dialog.CheckStart() == StartResult::Ready && !dialog.State().outputFolder.empty()) {
+        errno = 0;
+        if (!files.CreateFolder(dialog.State().outputFolder.c_str())) {
+            const int error = errno != 0 ? errno : ENOTDIR;
+            console.Error(DisplayPath(dialog.State().outputFolder) + ": " + std::strerror(error));
+            return kExitWriteFailed;
+        }
     }
     switch (dialog.OnStart()) {
         case StartResult::Started: break;
-        case StartResult::Failed: std::fprintf(stderr, "convVarnek: cannot start the conversion thread\n"); return 1;
-        default: return 2;
+        case StartResult::Failed: console.Error("cannot start the conversion thread"); return kExitWriteFailed;
+        default: return kUsageErrorStatus;
     }
     while (dialog.OnTimer()) std::this_thread::sleep_for(std::chrono::milliseconds(kTimerPeriodMs));
     const JobOutcome& outcome = dialog.LastOutcome();
     view.SetText(kIdProgress, std::string(DialogTexts::kProgress) + std::to_string(outcome.done) + " / " +
                                   std::to_string(outcome.total));
-    if (outcome.skipped || outcome.writeFailures) {
-        std::fprintf(stderr, "convVarnek: %u of %u entries done; %u left out; %u outputs not written\n", outcome.done,
-                     outcome.total, outcome.skipped, outcome.writeFailures);
+    console.EndLine();
+    const int status = ExitStatus(outcome);
+    if (terminal) {
+        std::printf("convVarnek: %s\n", OutcomeSummary(outcome).c_str());
+    } else if (status == kExitLeftOut) {
+        console.Error("finished with " + OutcomeSummary(outcome));
     }
-    return outcome.writeFailures ? 1 : 0;
+    return status;
 }
 
 }  // namespace vn

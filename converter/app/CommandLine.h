@@ -29,8 +29,15 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out);
 // nullopt with a one-line reason when the arguments are not understood.
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
-// Exit status: 0 when the job has run and written everything, 1 when an
-// output could not be written, 2 when the dialog's checks refuse.
+// Exit statuses of a run (2, a refusal before the job starts, is the usage
+// error's).
+inline constexpr int kExitConverted = 0;    // every entry asked for was converted
+inline constexpr int kExitWriteFailed = 1;  // an output could not be written; the job stopped
+inline constexpr int kExitLeftOut = 3;      // finished, with archives or entries left out
+
+int ExitStatus(const JobOutcome& outcome);
+
+// Runs the dialog's checks and job without a window; returns the exit status.
 int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal);
 
 }  // namespace vn

@@ -85,11 +85,51 @@ TEST_F(CommandLineRun, RefusalsExitWithTwo) {
 
 TEST_F(CommandLineRun, ConvertsIntoTheCurrentOrGivenFolder) {
     MakeGame();
-    EXPECT_EQ(Run({}, "3.100", "/g"), 0);  // the registry's folder, the current folder
+    // Only Script.pac is there: the other archives asked for are left out.
+    EXPECT_EQ(Run({}, "3.100", "/g"), kExitLeftOut);  // the registry's folder, the current folder
     EXPECT_TRUE(fs.FileExists("\\cwd\\data\\Script.mlz"));
-    EXPECT_EQ(Run({"--source", "/g", "--output", "/o/", "--no-voices"}), 0);
+    EXPECT_EQ(Run({"--source", "/g", "--output", "/o/", "--no-voices"}), kExitLeftOut);
     MlzArchive mlz(fs);
     EXPECT_EQ(mlz.ReadEntry("\\o\\data\\Script.mlz", "a.scr"), Bytes(100, 'a'));
+}
+
+// Every archive that the chosen boxes ask for, empty apart from the script.
+TEST_F(CommandLineRun, ExitStatusSaysWhetherEverythingWasConverted) {
+    MakeGame();
+    const char* const pictures[] = {"Table", "BG", "Stand", "Visual", "Face", "Thumbnail", "System"};
+    for (const char* name : pictures) {
+        ASSERT_TRUE(PacWriter(kPacMethodStored).WriteFile(fs, (std::string("\\g\\") + name + ".pac").c_str()));
+    }
+    const std::vector<std::string> pictureArgs = {"--source", "/g", "--output", "/o", "--no-music", "--no-voices"};
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+        bool breakScript;
+        int status;
+    } cases[] = {
+        {"every archive asked for is there", {}, false, kExitConverted},
+        {"nothing asked for", {"--no-pictures"}, false, kExitConverted},
+        {"a setting changed", {"--music-rate", "1", "--screen", "640x480"}, false, kExitConverted},
+        {"an entry that does not decode", {}, true, kExitLeftOut},  // last: it breaks the script
+    };
+    std::vector<std::string> withMusic = {"--source", "/g", "--output", "/o", "--no-voices"};
+    EXPECT_EQ(Run(withMusic), kExitLeftOut);  // BGM.pac, SE.pac and SystemVoice.pac are missing
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.breakScript) PutU32(fs.Bytes("\\g\\Script.pac").data() + 12 + 72, 1u << 20);  // past the end
+        std::vector<std::string> args = pictureArgs;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(Run(args), c.status);
+    }
+}
+
+TEST(ExitStatus, AWriteFailureOutranksWhatWasLeftOut) {
+    JobOutcome outcome;
+    EXPECT_EQ(ExitStatus(outcome), kExitConverted);
+    outcome.report.missing = {"BG.pac"};
+    EXPECT_EQ(ExitStatus(outcome), kExitLeftOut);
+    outcome.report.failure = "out/data/bg.mlz: No space left on device";
+    EXPECT_EQ(ExitStatus(outcome), kExitWriteFailed);
 }
 
 }  // namespace

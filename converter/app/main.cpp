@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/app/CommandLine.h"
+#include "converter/app/HostFolders.h"
 #include "converter/audio/Mp3Encoder.h"
 #include "converter/gtk/GtkDialogView.h"
 #include "converter/registry/WineRegistry.h"
@@ -16,18 +17,22 @@ namespace {
 
 class StderrLog : public vn::JobLog {
 public:
-    void Note(const std::string& message) override { std::fprintf(stderr, "\nconvVarnek: %s\n", message.c_str()); }
+    void Note(const std::string& message) override { std::fprintf(stderr, "convVarnek: %s\n", message.c_str()); }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     vn::HostFileSystem files;
+    vn::HostFolders folders;
     StderrLog log;
     std::error_code ec;
-    vn::DialogServices services{files, log,
+    vn::DialogServices services{files,
+                                log,
                                 [&files] { return vn::GameFolderFromRegistry(files, vn::DefaultWinePrefix()); },
-                                [] { return vn::Mp3Encoder().Version(); }, std::filesystem::current_path(ec).string()};
+                                [] { return vn::Mp3Encoder().Version(); },
+                                std::filesystem::current_path(ec).string(),
+                                &folders};
     if (argc < 2) return vn::RunGtkDialog(std::move(services), nullptr);
     CLI::App app("convert the PC game for the handhelds (without arguments: the dialog)", "convVarnek");
     vn::SetUpArguments(app);

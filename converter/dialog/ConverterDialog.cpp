@@ -1,5 +1,8 @@
 #include "converter/dialog/ConverterDialog.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "converter/dialog/DialogLayout.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
@@ -35,12 +38,39 @@ std::string ProgressLine(const JobProgress& progress) {
            std::to_string(progress.Total()) + " (" + Cp932ToUtf8Lossy(progress.EntryName()) + ")";
 }
 
-std::string DisplayPath(const std::string& cp932Path) {
-    std::string shown = Cp932ToUtf8Lossy(cp932Path);
-    for (char& c : shown) {
-        if (c == '\\') c = '/';
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+}  // namespace
+
+std::string OutcomeSummary(const JobOutcome& o) {
+    const JobReport& r = o.report;
+    std::string line = std::to_string(o.done - std::min<size_t>(o.done, r.leftOut.size())) + " entries converted";
+    if (!r.leftOut.empty()) line += ", " + std::to_string(r.leftOut.size()) + " left out (" + Joined(r.leftOut) + ")";
+    if (!r.missing.empty()) {
+        line += ", " + std::to_string(r.missing.size()) + (r.missing.size() == 1 ? " archive" : " archives") +
+                " not converted (" + Joined(r.missing) + ")";
     }
-    return shown;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, ", %.1f s", o.seconds);
+    return line + seconds + (r.failure.empty() ? ", into " : ", stopped, in ") + o.outputFolder;
+}
+
+std::vector<std::string> OutcomeProblems(const JobOutcome& o, size_t limit) {
+    std::vector<std::string> all;
+    if (!o.report.failure.empty()) all.push_back(o.report.failure);
+    for (const std::string& archive : o.report.missing) all.push_back(archive + ": not converted");
+    for (const std::string& entry : o.report.leftOut) all.push_back(entry + ": left out");
+    if (all.size() <= limit) return all;
+    const size_t rest = all.size() - limit;
+    all.resize(limit);
+    all.push_back("and " + std::to_string(rest) + " more");
+    return all;
 }
 
 ConverterDialog::ConverterDialog(DialogView& view, DialogServices services)
@@ -122,18 +152,24 @@ JobSettings ConverterDialog::MakeJobSettings() {
     return s;
 }
 
-StartResult ConverterDialog::OnStart() {
+StartResult ConverterDialog::CheckStart() const {
     if (job_ || state_.gameFolder.empty()) return StartResult::Ignored;
-    if (!state_.encoderAvailable) {
-        view_.Warn(std::string(DialogTexts::kEncoderMissing), std::string(DialogTexts::kEncoderMissingCaption));
-        return StartResult::EncoderMissing;
-    }
+    if (!state_.encoderAvailable) return StartResult::EncoderMissing;
     const std::string exe = JoinPath(state_.gameFolder, "LucentGrove.exe");
-    if (!services_.files.FileExists(exe.c_str())) {
+    if (!services_.files.FileExists(exe.c_str())) return StartResult::NotGameFolder;
+    return StartResult::Ready;
+}
+
+StartResult ConverterDialog::OnStart() {
+    const StartResult check = CheckStart();
+    if (check == StartResult::EncoderMissing) {
+        view_.Warn(std::string(DialogTexts::kEncoderMissing), std::string(DialogTexts::kEncoderMissingCaption));
+    } else if (check == StartResult::NotGameFolder) {
         view_.Warn(std::string(DialogTexts::kNotGameFolder), std::string(DialogTexts::kNotGameFolderCaption));
-        return StartResult::NotGameFolder;
     }
-    job_ = std::make_unique<ConvertJob>(MakeJobSettings(), services_.files, services_.log);
+    if (check != StartResult::Ready) return check;
+    job_ = std::make_unique<ConvertJob>(MakeJobSettings(), services_.files, services_.log, services_.folders);
+    started_ = std::chrono::steady_clock::now();
     if (!job_->Start()) {
         job_.reset();
         return StartResult::Failed;
@@ -152,7 +188,11 @@ bool ConverterDialog::OnTimer() {
     view_.SetText(kIdProgress, "");
     job_->Wait();
     const JobProgress& p = job_->Progress();
-    outcome_ = JobOutcome{p.Done(), p.Total(), p.Skipped(), p.WriteFailures()};
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+    outcome_ =
+        JobOutcome{p.Done(),          p.Total(),      p.Skipped(),
+                   p.WriteFailures(), job_->Report(), DisplayPath(JoinPath(job_->Settings().outputFolder, "data")),
+                   elapsed.count()};
     job_.reset();
     view_.Enable(kIdStart, true);
     view_.Redraw();

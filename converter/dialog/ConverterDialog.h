@@ -2,6 +2,7 @@
 // The converter dialog's logic, apart from any window system: its settings,
 // the checks before a job, the job's start and the 100 ms progress poll.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ struct DialogServices {
     std::function<std::string()> gameFolderLookup;  // host path from the registry, or empty
     std::function<std::string()> encoderVersion;    // empty when the encoder is missing
     std::string currentFolder;                      // host path
+    FolderOps* folders = nullptr;                   // staged writes and the movie folder
 };
 
 struct DialogState {
@@ -35,9 +37,12 @@ struct DialogState {
 // What the last job did, kept after it is deleted.
 struct JobOutcome {
     uint32_t done = 0, total = 0, skipped = 0, writeFailures = 0;
+    JobReport report;
+    std::string outputFolder;  // UTF-8, where the data tree went
+    double seconds = 0;
 };
 
-enum class StartResult { Ignored, EncoderMissing, NotGameFolder, Started, Failed };
+enum class StartResult { Ignored, EncoderMissing, NotGameFolder, Ready, Started, Failed };
 
 class ConverterDialog {
 public:
@@ -47,6 +52,8 @@ public:
     void OnInitDialog();
     void OnBrowse();
     StartResult OnStart();
+    // The checks of OnStart without their warnings: Ready when it would start.
+    StartResult CheckStart() const;
     // Returns whether a job still exists afterwards.
     bool OnTimer();
     void OnSelectionChange(int id, int index);
@@ -70,13 +77,19 @@ private:
     DialogServices services_;
     DialogState state_;
     std::unique_ptr<ConvertJob> job_;
+    std::chrono::steady_clock::time_point started_;
     JobOutcome outcome_;
 };
 
+// "1234 entries converted, 2 left out (BG.pac:a.bmp, SE.pac:b.wav), 1 archive
+// not converted (Voice.pac), 12.3 s, into /home/me/data".
+std::string OutcomeSummary(const JobOutcome& outcome);
+
+// One line per problem of the job (the write failure, each archive not
+// converted, each entry left out), at most `limit` lines and a count of the rest.
+std::vector<std::string> OutcomeProblems(const JobOutcome& outcome, size_t limit);
+
 // "変換データ数：done / total (name)"; the name converted from Shift-JIS.
 std::string ProgressLine(const JobProgress& progress);
-
-// A Shift-JIS folder as the user sees it: UTF-8 with slashes.
-std::string DisplayPath(const std::string& cp932Path);
 
 }  // namespace vn

@@ -180,5 +180,24 @@ TEST_F(ConverterDialogTest, RunsOneJobAtATimeAndShowsItsProgress) {
     EXPECT_TRUE(fs.FileExists("\\work\\out\\data\\Table.mlz"));
 }
 
+TEST(JobOutcomeText, SummaryAndProblemsNameWhatWasLeftOut) {
+    JobOutcome o;
+    o.done = 12;
+    o.total = 12;
+    o.seconds = 3.26;
+    o.outputFolder = "/home/me/data";
+    EXPECT_EQ(OutcomeSummary(o), "12 entries converted, 3.3 s, into /home/me/data");
+    EXPECT_TRUE(OutcomeProblems(o, 5).empty());
+    o.report.leftOut = {"BG.pac:a.bmp", "SE.pac:b.wav"};
+    o.report.missing = {"Voice.pac"};
+    EXPECT_EQ(OutcomeSummary(o),
+              "10 entries converted, 2 left out (BG.pac:a.bmp, SE.pac:b.wav), 1 archive not converted (Voice.pac), "
+              "3.3 s, into /home/me/data");
+    o.report.failure = "/home/me/data/se: No space left on device";
+    EXPECT_EQ(OutcomeProblems(o, 2), (std::vector<std::string>{"/home/me/data/se: No space left on device",
+                                                               "Voice.pac: not converted", "and 2 more"}));
+    EXPECT_NE(OutcomeSummary(o).find(", stopped, in /home/me/data"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vn

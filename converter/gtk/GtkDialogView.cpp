@@ -163,8 +163,23 @@ void GtkDialogView::Enable(int id, bool on) {
 void GtkDialogView::Redraw() { gtk_widget_queue_draw(window_); }
 
 gboolean GtkDialogView::OnTimerTick(gpointer data) {
-    static_cast<GtkDialogView*>(data)->dialog_->OnTimer();
+    auto* self = static_cast<GtkDialogView*>(data);
+    const bool running = self->dialog_->Job() != nullptr;
+    self->dialog_->OnTimer();
+    if (running && self->dialog_->Job() == nullptr) self->ShowOutcome();
     return G_SOURCE_CONTINUE;
+}
+
+// Beyond the dialog's design, which clears the line: the end of a job is
+// summed up there, and its problems are listed in a box.
+void GtkDialogView::ShowOutcome() {
+    const JobOutcome& outcome = dialog_->LastOutcome();
+    SetText(kIdProgress, OutcomeSummary(outcome));
+    const std::vector<std::string> problems = OutcomeProblems(outcome, kProblemsShown);
+    if (problems.empty()) return;
+    std::string text;
+    for (const std::string& line : problems) text += line + "\n";
+    Warn(text, "convVarnek");
 }
 
 void GtkDialogView::StartTimer(int, int periodMs) {
@@ -177,6 +192,10 @@ std::optional<std::string> GtkDialogView::BrowseFolder(const std::string& title)
         gtk_file_chooser_dialog_new(title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                     "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);  // file-system folders only
+    // Opens at the folder shown, or at home when that is not one.
+    const std::string shown = Text(kIdFolder);
+    const bool folder = !shown.empty() && g_file_test(shown.c_str(), G_FILE_TEST_IS_DIR);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder ? shown.c_str() : g_get_home_dir());
     std::optional<std::string> picked;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {

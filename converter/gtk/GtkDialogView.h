@@ -39,6 +39,8 @@ public:
 
 private:
     static gboolean OnTimerTick(gpointer self);
+    void ShowOutcome();
+    static constexpr size_t kProblemsShown = 20;
     GtkWidget* Control(int id) const;
     void Build();
     void Connect();

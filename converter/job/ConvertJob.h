@@ -11,7 +11,9 @@ namespace vn {
 
 class ConvertJob : public JobThread {
 public:
-    ConvertJob(JobSettings settings, FileSystem& files, JobLog& log);
+    // Without folder operations outputs are written in place and no movie
+    // folder is copied.
+    ConvertJob(JobSettings settings, FileSystem& files, JobLog& log, FolderOps* folders = nullptr);
     ~ConvertJob() override;
 
     // The whole conversion; returns 0.
@@ -19,12 +21,15 @@ public:
 
     const JobSettings& Settings() const { return settings_; }
     const JobProgress& Progress() const { return progress_; }
-    // What the steps kept; read after the job has ended.
+    // What the steps kept and what went wrong; read after the job has ended.
     const JobContext& Context() const { return context_; }
+    const JobReport& Report() const { return context_.report; }
 
 private:
     void CreateFolders();
-    void RunStep(const JobStep& step);
+    void RunStep(const JobStep& step, bool last);
+    std::vector<std::string> MovieFiles();
+    void CopyMovies(const std::vector<std::string>& names);
 
     JobSettings settings_;
     JobProgress progress_;

@@ -88,7 +88,7 @@ TEST_F(ConvertJobTest, ScriptTakesTheFirstOverrideAndTableKeepsItsTables) {
     EXPECT_EQ(job->Progress().Total(), 6u);
     EXPECT_EQ(job->Progress().Done(), 6u);
     EXPECT_EQ(fs.folders, (std::set<std::string>{"out\\data", "out\\data\\bgm", "out\\data\\se", "out\\data\\sys"}));
-    EXPECT_TRUE(log.notes.empty());
+    EXPECT_TRUE(log.OtherNotes().empty());
 }
 
 const char* const kAllSources[] = {"Update.pac", "Script.pac",      "Table.pac",     "BG.pac",     "Stand.pac",
@@ -128,15 +128,22 @@ TEST_F(ConvertJobTest, OnlyVoicesReadsOnlyUpdateAndVoice) {
     EXPECT_EQ(job->Progress().Total(), 13u);
 }
 
-TEST_F(ConvertJobTest, MissingArchivesSkipTheirSteps) {
+TEST_F(ConvertJobTest, MissingArchivesSkipTheirStepsAndAreReportedByName) {
     MakePac(fs, "game\\Table.pac", kPacMethodLzss, {{"CGInfo.DAT", Text("cg")}});
     fs.Bytes("game\\Script.pac") = Bytes(5, 0);  // too short to be an archive
     RunJob(Settings());
     EXPECT_FALSE(fs.FileExists("out\\data\\Script.mlz"));
     EXPECT_EQ(Entry("out\\data\\Table.mlz", "CGInfo.DAT"), Text("cg"));
     EXPECT_EQ(job->Progress().Total(), 1u);
-    ASSERT_EQ(log.notes.size(), 1u);  // only the broken one is reported
-    EXPECT_NE(log.notes[0].find("Script.pac"), std::string::npos);
+    // Update.pac is optional; every other archive asked for is named.
+    const std::vector<std::string> missing = {"Script.pac", "BG.pac",          "Stand.pac",  "Visual.pac",
+                                              "Face.pac",   "Thumbnail.pac",   "System.pac", "BGM.pac",
+                                              "SE.pac",     "SystemVoice.pac", "Voice.pac"};
+    EXPECT_EQ(job->Report().missing, missing);
+    ASSERT_EQ(log.notes.size(), missing.size());
+    EXPECT_EQ(log.notes[0], "Script.pac: shorter than a PAC header; the script not converted");
+    EXPECT_EQ(log.notes[1], "BG.pac: not found in game; backgrounds not converted");
+    EXPECT_EQ(log.notes[10], "Voice.pac: not found in game; voices not converted");
 }
 
 TEST_F(ConvertJobTest, AnEntryThatDoesNotDecodeIsLeftOutAndTheJobGoesOn) {
@@ -148,8 +155,9 @@ TEST_F(ConvertJobTest, AnEntryThatDoesNotDecodeIsLeftOutAndTheJobGoesOn) {
     EXPECT_EQ(Entry("out\\data\\Script.mlz", "b.scr"), Text("bbbb"));
     EXPECT_EQ(job->Progress().Done(), 2u);
     EXPECT_EQ(job->Progress().Skipped(), 1u);
-    ASSERT_EQ(log.notes.size(), 1u);
-    EXPECT_NE(log.notes[0].find("a.scr"), std::string::npos);
+    EXPECT_EQ(job->Report().leftOut, std::vector<std::string>{"Script.pac:a.scr"});
+    ASSERT_EQ(log.OtherNotes().size(), 1u);
+    EXPECT_EQ(log.OtherNotes()[0].rfind("Script.pac: a.scr: ", 0), 0u);
 }
 
 TEST(JobSteps, OutputNamesAtBothScreenSizes) {

@@ -8,6 +8,7 @@ void JobProgress::Reset() {
     skipped_.store(0, std::memory_order_relaxed);
     writeFailures_.store(0, std::memory_order_relaxed);
     SetEntryName("");
+    totalFinal_.store(false, std::memory_order_relaxed);
     finished_.store(false, std::memory_order_release);
 }
 

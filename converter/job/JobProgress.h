@@ -20,12 +20,15 @@ public:
     void AddSkipped() { skipped_.fetch_add(1, std::memory_order_relaxed); }
     void AddWriteFailure() { writeFailures_.fetch_add(1, std::memory_order_relaxed); }
     void SetFinished() { finished_.store(true, std::memory_order_release); }
+    // Every archive the job reads has been counted.
+    void SetTotalFinal() { totalFinal_.store(true, std::memory_order_relaxed); }
 
     uint32_t Done() const { return done_.load(std::memory_order_relaxed); }
     uint32_t Total() const { return total_.load(std::memory_order_relaxed); }
     std::string EntryName() const;
     uint32_t Skipped() const { return skipped_.load(std::memory_order_relaxed); }  // entries not decoded
     uint32_t WriteFailures() const { return writeFailures_.load(std::memory_order_relaxed); }
+    bool TotalFinal() const { return totalFinal_.load(std::memory_order_relaxed); }
     // Once true, every write of the worker is visible to the reader.
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
 
@@ -36,6 +39,7 @@ private:
     std::atomic<uint32_t> skipped_{0};
     std::atomic<uint32_t> writeFailures_{0};
     std::array<std::atomic<char>, kNameSize + 1> name_{};
+    std::atomic<bool> totalFinal_{false};
     std::atomic<bool> finished_{false};
 };
 

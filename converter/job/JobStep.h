@@ -18,6 +18,7 @@ struct JobStep {
     int number;
     const char* source;  // the .pac file in the source folder
     const char* output;  // under data; empty when the step writes nothing
+    const char* what;    // what is not converted when the source is missing; null: optional
     bool vgaName;        // output gets "_vga" before ".mlz" at 100 percent and more
     StepGroup runsWhen;
     StepFunction run;

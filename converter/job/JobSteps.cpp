@@ -8,19 +8,19 @@ namespace {
 // The order matters: the override list (1) before the script (2), the
 // tables (3) before the pictures that use them (4 to 6).
 constexpr JobStep kSteps[] = {
-    {1, "Update.pac", "", false, StepGroup::Always, RunUpdateStep},
-    {2, "Script.pac", "Script.mlz", false, StepGroup::PicturesAndScript, RunScriptStep},
-    {3, "Table.pac", "Table.mlz", false, StepGroup::PicturesAndScript, RunTableStep},
-    {4, "BG.pac", "bg.mlz", true, StepGroup::PicturesAndScript, RunBgStep},
-    {5, "Stand.pac", "Stand.mlz", true, StepGroup::PicturesAndScript, RunStandStep},
-    {6, "Visual.pac", "Visual.mlz", true, StepGroup::PicturesAndScript, RunVisualStep},
-    {7, "Face.pac", "Face.mlz", true, StepGroup::PicturesAndScript, RunFaceStep},
-    {8, "Thumbnail.pac", "Thumbnail.mlz", true, StepGroup::PicturesAndScript, RunThumbnailStep},
-    {9, "System.pac", "System.mlz", true, StepGroup::PicturesAndScript, RunSystemStep},
-    {10, "BGM.pac", "bgm", false, StepGroup::Music, RunBgmStep},
-    {11, "SE.pac", "se", false, StepGroup::Music, RunSeStep},
-    {12, "SystemVoice.pac", "sys", false, StepGroup::Music, RunSystemVoiceStep},
-    {13, "Voice.pac", "voice.mlz", false, StepGroup::Voices, RunVoiceStep},
+    {1, "Update.pac", "", nullptr, false, StepGroup::Always, RunUpdateStep},
+    {2, "Script.pac", "Script.mlz", "the script", false, StepGroup::PicturesAndScript, RunScriptStep},
+    {3, "Table.pac", "Table.mlz", "the tables", false, StepGroup::PicturesAndScript, RunTableStep},
+    {4, "BG.pac", "bg.mlz", "backgrounds", true, StepGroup::PicturesAndScript, RunBgStep},
+    {5, "Stand.pac", "Stand.mlz", "standing pictures", true, StepGroup::PicturesAndScript, RunStandStep},
+    {6, "Visual.pac", "Visual.mlz", "event pictures", true, StepGroup::PicturesAndScript, RunVisualStep},
+    {7, "Face.pac", "Face.mlz", "faces", true, StepGroup::PicturesAndScript, RunFaceStep},
+    {8, "Thumbnail.pac", "Thumbnail.mlz", "thumbnails", true, StepGroup::PicturesAndScript, RunThumbnailStep},
+    {9, "System.pac", "System.mlz", "system pictures", true, StepGroup::PicturesAndScript, RunSystemStep},
+    {10, "BGM.pac", "bgm", "music", false, StepGroup::Music, RunBgmStep},
+    {11, "SE.pac", "se", "sound effects", false, StepGroup::Music, RunSeStep},
+    {12, "SystemVoice.pac", "sys", "system voices", false, StepGroup::Music, RunSystemVoiceStep},
+    {13, "Voice.pac", "voice.mlz", "voices", false, StepGroup::Voices, RunVoiceStep},
 };
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace vn::jobtest {
 class CollectingLog : public JobLog {
 public:
     void Note(const std::string& message) override { notes.push_back(message); }
+    // The notes apart from "X.pac: not found in ...", which a test that
+    // makes only some archives expects for the others.
+    std::vector<std::string> OtherNotes() const;
     std::vector<std::string> notes;
 };
 

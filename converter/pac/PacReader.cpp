@@ -1,5 +1,7 @@
 #include "converter/pac/PacReader.h"
 
+#include <cstring>
+
 #include "converter/pac/PacDecode.h"
 #include "formats/text/ShiftJis.h"
 
@@ -63,6 +65,22 @@ std::optional<std::vector<uint8_t>> PacReadEntry(FileSystem& files, const char* 
         return Refuse<std::vector<uint8_t>>(error, "short read of the stored bytes");
     }
     return PacDecode(stored, entry.expandedSize, method, error);
+}
+
+std::optional<std::string> PacCheckDirectory(const PacDirectory& directory, uint64_t fileSize) {
+    const uint64_t start = PacDirectorySize(static_cast<uint32_t>(directory.entries.size()));
+    for (size_t i = 0; i < directory.entries.size(); ++i) {
+        const PacEntry& e = directory.entries[i];
+        const std::string which = "entry " + std::to_string(i);
+        if (std::strlen(e.name) >= kPacNameSize) return which + ": name not terminated within 64 bytes";
+        const uint64_t end = uint64_t{e.offset} + e.storedSize;
+        const std::string span = ": " + std::to_string(e.storedSize) + " stored bytes at " + std::to_string(e.offset);
+        if (end > fileSize) {
+            return which + span + " lie past the end of a file of " + std::to_string(fileSize) + " bytes";
+        }
+        if (e.storedSize > 0 && e.offset < start) return which + span + " overlap the directory";
+    }
+    return std::nullopt;
 }
 
 const PacEntry* PacFind(const PacDirectory& directory, const char* name) {

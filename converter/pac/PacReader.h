@@ -25,6 +25,11 @@ std::optional<PacDirectory> PacOpen(FileSystem& files, const char* path, std::st
 std::optional<std::vector<uint8_t>> PacReadEntry(FileSystem& files, const char* path, const PacEntry& entry,
                                                  uint32_t method, std::string* error = nullptr);
 
+// Why the directory cannot describe a file of fileSize bytes (a name not
+// terminated, stored bytes past the end), or nullopt when it can. The
+// converter reads entry by entry; the tools check the whole directory first.
+std::optional<std::string> PacCheckDirectory(const PacDirectory& directory, uint64_t fileSize);
+
 // The first record whose name equals name as NameEquals compares, or null.
 const PacEntry* PacFind(const PacDirectory& directory, const char* name);
 

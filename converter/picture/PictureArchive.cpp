@@ -63,10 +63,7 @@ bool ConvertEntry(PictureStep step, const PictureArchiveJob& job, PacEntryReader
     const bool added = c.kind == Kind::Copy ? writer.AddEntry(index, name.c_str(), bytes, kMlzMethodLzss)
                                             : writer.AddEntry(index, ReplaceExtension(name, ".rbp").c_str(),
                                                               Encode(job, name, c), kMlzMethodLzss);
-    if (!added) {
-        job.progress.Note(name + ": " + writer.LastError());
-        job.progress.AddWriteFailure();
-    }
+    if (!added) job.progress.WriteFailed(name, writer.LastError());
     return added;
 }
 
@@ -77,25 +74,23 @@ bool ConvertPictureEntries(PictureStep step, const PictureArchiveJob& job, const
     const auto count = static_cast<uint32_t>(directory.entries.size());
     MlzWriter writer(job.files);
     if (!writer.Create(outputPath, count)) {
-        job.progress.Note(std::string(outputPath) + ": " + writer.LastError());
-        job.progress.AddWriteFailure();
+        job.progress.WriteFailed(outputPath, writer.LastError());
         return false;
     }
     const PictureSettings settings{job.scalePercent, job.standTable, job.visualTable};
     PacEntryReader reader(job, pacPath, directory);
-    bool complete = true;
     for (uint32_t i = 0; i < count; ++i) {
         const PacEntry& entry = directory.entries[i];
         job.progress.SetEntryName(entry.name);
-        complete = ConvertEntry(step, job, reader, settings, writer, i, entry) && complete;
+        // Unfinished, the archive is discarded rather than left half written.
+        if (!ConvertEntry(step, job, reader, settings, writer, i, entry)) return false;
         job.progress.AddDone();
     }
     if (!writer.Finish()) {
-        job.progress.Note(std::string(outputPath) + ": " + writer.LastError());
-        job.progress.AddWriteFailure();
+        job.progress.WriteFailed(outputPath, writer.LastError());
         return false;
     }
-    return complete;
+    return true;
 }
 
 PictureArchiveResult ConvertPictureArchive(PictureStep step, const PictureArchiveJob& job, const char* pacPath,

@@ -22,8 +22,10 @@ public:
     virtual void AddTotal(uint32_t count) = 0;
     virtual void SetEntryName(const char* name) = 0;
     virtual void AddDone() = 0;
-    virtual void AddSkipped() = 0;       // an entry that is no usable picture
-    virtual void AddWriteFailure() = 0;  // an entry or archive not written
+    virtual void AddSkipped() = 0;  // an entry that is no usable picture
+    // An entry or the archive not written (what: a path or "path: entry");
+    // the conversion stops there.
+    virtual void WriteFailed(const std::string& what, const std::string& why) = 0;
     virtual void Note(const std::string& message) = 0;
 };
 
@@ -41,7 +43,8 @@ enum class PictureArchiveResult { Written, SourceMissing, Failed };
 // Converts the entries of the opened archive at pacPath into outputPath;
 // every entry counts as done. An entry that does not decode keeps an
 // all-zero record; one that is no usable picture becomes an empty entry.
-// False when the archive could not be written completely.
+// False when the archive could not be written completely; the first
+// failure ends the archive, which is then not finished.
 bool ConvertPictureEntries(PictureStep step, const PictureArchiveJob& job, const char* pacPath,
                            const PacDirectory& directory, const char* outputPath);
 

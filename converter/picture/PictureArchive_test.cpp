@@ -21,7 +21,7 @@ public:
     void SetEntryName(const char* name) override { names.push_back(name); }
     void AddDone() override { ++done; }
     void AddSkipped() override { ++skipped; }
-    void AddWriteFailure() override { ++writeFailures; }
+    void WriteFailed(const std::string&, const std::string&) override { ++writeFailures; }
     void Note(const std::string& message) override { notes.push_back(message); }
 
     uint32_t total = 0, done = 0, skipped = 0, writeFailures = 0;

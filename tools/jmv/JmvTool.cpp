@@ -1,6 +1,8 @@
 // jmv: make movies from PNG frames and describe them.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,9 +15,13 @@
 #include "formats/picture/Bitmap.h"
 #include "host/Arguments.h"
 #include "host/Png.h"
+#include "tools/common/ByteText.h"
 
 namespace vn {
 namespace {
+
+// The system's reason for the file operation that has just failed.
+std::string SystemReason() { return std::strerror(errno != 0 ? errno : EIO); }
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "jmv: %s\n", message.c_str());
@@ -59,7 +65,8 @@ int Make(const std::string& out, int fps, int quality, const std::vector<std::st
     if (!movie) return Fail(error);
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
-    if (!file) return Fail(out + ": cannot write");
+    file.close();  // a full disk shows only when the buffer goes out
+    if (!file) return Fail(out + ": " + SystemReason());
     std::printf("%s: %zu frames of %d x %d at %d fps, %zu bytes\n", out.c_str(), frames.size(), width, height, fps,
                 movie->size());
     return 0;
@@ -67,11 +74,17 @@ int Make(const std::string& out, int fps, int quality, const std::vector<std::st
 
 int Info(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path + ": cannot read");
+    if (!in) return Fail(path + ": " + SystemReason());
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     const auto info = JmvReader::Parse(bytes, &error);
-    if (!info) return Fail(path + ": " + error);
+    // The player does not read the magic; it only explains a refusal.
+    const bool magic = bytes.size() >= 4 && std::memcmp(bytes.data(), "JMV1", 4) == 0;
+    if (!info && !magic && !bytes.empty()) {
+        return Fail(path + ": not a JMV movie: magic is " +
+                    QuotedBytes(std::span(bytes).first(std::min<size_t>(4, bytes.size()))) + " (expected \"JMV1\")");
+    }
+    if (!info) return Fail(path + ": not a whole JMV movie: " + error);
     std::printf("%u frames, %u fps (%.2f s), %u x %u, frame data from byte %u\n", info->frameCount, info->fps,
                 double(info->frameCount) / info->fps, info->width, info->height, info->dataStart);
     JbpDecoder decoder;

@@ -24,4 +24,4 @@ printf 'JMV1' > "$work/short.jmv"
 status=0
 "$jmv" info "$work/short.jmv" 2> "$work/err" || status=$?
 [[ "$status" == 1 ]]
-grep -q "short.jmv: shorter than the 48-byte header" "$work/err"
+grep -q "short.jmv: not a whole JMV movie: shorter than the 48-byte header" "$work/err"

@@ -1,4 +1,5 @@
 // mlz: list, extract, print and make .mlz archives from the shell.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/Arguments.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
+#include "tools/common/ByteText.h"
 
 namespace vn {
 namespace {
@@ -18,6 +20,9 @@ int Fail(const std::string& message) {
     std::fprintf(stderr, "mlz: %s\n", message.c_str());
     return 1;
 }
+
+// The system's reason for the failed write just before, when it gave one.
+std::string WhyNot() { return errno ? std::string(" (") + std::strerror(errno) + ")" : ""; }
 
 std::string Internal(const std::string& utf8) {
     auto path = InternalPath(utf8);
@@ -45,9 +50,39 @@ struct Opened {
     std::string path;
 };
 
+// Why the file is no archive the tool will read, in the format's words;
+// entries whose data lie past the end make the whole archive suspect.
+std::optional<std::string> Refusal(Opened& o) {
+    const int64_t size = o.files.FileSize(o.path.c_str());
+    if (size < 0) return o.files.FileExists(o.path.c_str()) ? "not a regular file" : std::strerror(ENOENT);
+    const std::string ofFile = " a file of " + std::to_string(size) + " bytes";
+    uint8_t head[kMlzHeaderSize] = {};
+    if (size < kMlzHeaderSize || o.files.ReadAt(o.path.c_str(), 0, head) != kMlzHeaderSize) {
+        return "not an MLZ archive: file of " + std::to_string(size) + " bytes is shorter than the 16-byte header";
+    }
+    const auto header = ReadRecord<MlzHeader>(head);
+    if (std::memcmp(header.magic, "RLZ", 3) != 0 || (header.magic[3] != '2' && header.magic[3] != '3')) {
+        return "not an MLZ archive: magic is " + QuotedBytes(header.magic) + " (expected \"RLZ2\")";
+    }
+    const uint64_t start = MlzDataStart(header.entryCount);
+    if (start > static_cast<uint64_t>(size)) {
+        return "directory of " + std::to_string(header.entryCount) + " entries does not fit" + ofFile;
+    }
+    if (o.archive.LoadDirectory(o.path.c_str()) == nullptr) return o.archive.LastError();
+    for (uint32_t i = 0; i < o.archive.EntryCount(); ++i) {
+        const MlzEntry e = o.archive.Entry(i);
+        if (start + e.dataOffset + e.storedSize <= static_cast<uint64_t>(size)) continue;
+        return "entry " + std::to_string(i) + " (" + Cp932ToUtf8Lossy(e.name) + "): " + std::to_string(e.storedSize) +
+               " bytes at " + std::to_string(start + e.dataOffset) + " lie past the end of" + ofFile + " (cut off?)";
+    }
+    return std::nullopt;
+}
+
 bool Open(Opened& o, const std::string& utf8Path) {
     o.path = Internal(utf8Path);
-    return !o.path.empty() && o.archive.LoadDirectory(o.path.c_str()) != nullptr;
+    if (o.path.empty()) return !Fail(utf8Path + ": name has no Shift-JIS form");
+    if (const auto why = Refusal(o)) return !Fail(utf8Path + ": " + *why);
+    return true;
 }
 
 struct Arguments {
@@ -60,7 +95,7 @@ struct Arguments {
 int List(const Arguments& a) {
     const bool tsv = a.tsv;
     Opened o;
-    if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
+    if (!Open(o, a.archive)) return 1;
     const uint32_t count = o.archive.EntryCount();
     if (!tsv) std::printf("%5s  %-40s %6s %10s %10s %10s\n", "index", "name", "method", "stored", "expanded", "offset");
     for (uint32_t i = 0; i < count; ++i) {
@@ -82,27 +117,33 @@ int List(const Arguments& a) {
 
 int Extract(const Arguments& a) {
     Opened o;
-    if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
+    if (!Open(o, a.archive)) return 1;
     const std::string dir = Internal(a.second);
-    if (dir.empty() || !o.files.CreateFolder(dir.c_str())) return Fail("cannot create " + a.second);
+    errno = 0;
+    if (dir.empty() || !o.files.CreateFolder(dir.c_str())) {
+        return Fail(a.second + ": " + std::strerror(errno ? errno : ENOTDIR));
+    }
+    // An entry that cannot be extracted is named and passed over; a file
+    // that cannot be written ends the extraction (as in pac extract).
     int status = 0;
     for (uint32_t i = 0; i < o.archive.EntryCount(); ++i) {
         const MlzEntry e = o.archive.Entry(i);
         if (e.name[0] == '\0') continue;
         const std::string shown = Cp932ToUtf8Lossy(e.name);
         if (!IsPlainEntryName(e.name)) {
-            status = Fail(shown + ": name would leave the folder; not extracted");
+            status = Fail(a.archive + ": " + shown + ": name would leave the folder; not extracted");
             continue;
         }
         auto bytes = o.archive.ReadEntryAt(o.path.c_str(), i);
         if (!bytes) {
-            status = Fail(shown + ": " + o.archive.LastError());
+            status = Fail(a.archive + ": " + shown + ": " + o.archive.LastError() + "; not extracted");
             continue;
         }
         const std::string target = dir + "\\" + e.name;
+        errno = 0;
         auto out = o.files.Create(target.c_str());
         if (!out || !out->Write(*bytes) || !out->Close()) {
-            status = Fail(shown + ": cannot write");
+            return Fail(a.second + "/" + shown + ": " + std::strerror(errno ? errno : ENOSPC));
         }
     }
     return status;
@@ -110,7 +151,7 @@ int Extract(const Arguments& a) {
 
 int Cat(const Arguments& a) {
     Opened o;
-    if (!Open(o, a.archive)) return Fail(a.archive + ": " + o.archive.LastError());
+    if (!Open(o, a.archive)) return 1;
     auto name = Utf8ToCp932(a.second);
     if (!name) return Fail(a.second + ": name has no Shift-JIS form");
     auto bytes = o.archive.ReadEntry(o.path.c_str(), name->c_str());
@@ -143,15 +184,18 @@ int Pack(const Arguments& a) {
     }
     MlzWriter writer(files);
     const std::string out = Internal(archivePath);
+    errno = 0;
     if (out.empty() || !writer.Create(out.c_str(), static_cast<uint32_t>(entries.size()))) {
-        return Fail(archivePath + ": " + writer.LastError());
+        return Fail(archivePath + ": " + writer.LastError() + WhyNot());
     }
     for (uint32_t i = 0; i < entries.size(); ++i) {
+        errno = 0;
         if (!writer.AddEntry(i, entries[i].first.c_str(), entries[i].second, method)) {
-            return Fail(inputs[i] + ": " + writer.LastError());
+            return Fail(archivePath + ": " + inputs[i] + ": " + writer.LastError() + WhyNot());
         }
     }
-    if (!writer.Finish()) return Fail(archivePath + ": " + writer.LastError());
+    errno = 0;
+    if (!writer.Finish()) return Fail(archivePath + ": " + writer.LastError() + WhyNot());
     return 0;
 }
 

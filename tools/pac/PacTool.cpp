@@ -1,4 +1,5 @@
 // pac: list, unpack and make the PC game's .pac archives.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/Arguments.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
+#include "tools/common/ByteText.h"
 
 namespace vn {
 namespace {
@@ -24,11 +26,48 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int List(HostFileSystem& fs, const std::string& archive) {
-    const auto path = InternalPath(archive);
+// The directory, checked against the file as a whole: the tool refuses
+// what the converter would only find out entry by entry.
+std::optional<PacDirectory> OpenChecked(HostFileSystem& fs, const std::string& archive, std::string& path) {
+    const auto internal = InternalPath(archive);
+    if (!internal) {
+        Fail(archive + ": name has no Shift-JIS form");
+        return std::nullopt;
+    }
+    path = *internal;
+    const int64_t size = fs.FileSize(path.c_str());
+    if (size < 0) {
+        Fail(archive + ": " + (fs.FileExists(path.c_str()) ? "not a regular file" : std::strerror(ENOENT)));
+        return std::nullopt;
+    }
+    if (size < kPacHeaderSize) {
+        Fail(archive + ": not a PAC archive: file of " + std::to_string(size) + " bytes is shorter than the " +
+             std::to_string(kPacHeaderSize) + "-byte header");
+        return std::nullopt;
+    }
+    uint8_t head[kPacHeaderSize] = {};
+    const bool mlz = fs.ReadAt(path.c_str(), 0, head) >= 4 && std::memcmp(head, "RLZ", 3) == 0;
     std::string error;
-    const auto dir = path ? PacOpen(fs, path->c_str(), &error) : std::nullopt;
-    if (!dir) return Fail(archive + ": " + (error.empty() ? "cannot open" : error));
+    auto dir = mlz ? std::nullopt : PacOpen(fs, path.c_str(), &error);
+    if (mlz) {
+        error = "magic is " + QuotedBytes(std::span(head, 4)) + ", an MLZ archive (see mlz list)";
+    } else if (!dir && error == "directory larger than the file") {
+        error = "directory of " + std::to_string(GetU32(head + 4)) + " entries does not fit a file of " +
+                std::to_string(size) + " bytes";
+    } else if (dir) {
+        if (auto why = PacCheckDirectory(*dir, static_cast<uint64_t>(size))) error = *why;
+    }
+    if (!error.empty()) {
+        Fail(archive + ": not a PAC archive: " + error);
+        return std::nullopt;
+    }
+    return dir;
+}
+
+int List(HostFileSystem& fs, const std::string& archive) {
+    std::string path;
+    const auto dir = OpenChecked(fs, archive, path);
+    if (!dir) return 1;
     std::printf("method %u, %zu entries\n", dir->header.method, dir->entries.size());
     for (const PacEntry& e : dir->entries) {
         std::printf("%10u %10u %10u  %s\n", e.offset, e.storedSize, e.expandedSize, Cp932ToUtf8Lossy(e.name).c_str());
@@ -36,26 +75,37 @@ int List(HostFileSystem& fs, const std::string& archive) {
     return 0;
 }
 
+// As in mlz extract: an entry that cannot be extracted is named and passed
+// over, a file that cannot be written ends the extraction.
 int Extract(HostFileSystem& fs, const std::string& archive, const std::string& folder) {
-    const auto path = InternalPath(archive);
+    std::string path;
+    const auto dir = OpenChecked(fs, archive, path);
+    if (!dir) return 1;
     const auto out = InternalPath(folder);
-    if (!path || !out) return Fail("path has no Shift-JIS form");
-    std::string error;
-    const auto dir = PacOpen(fs, path->c_str(), &error);
-    if (!dir) return Fail(archive + ": " + (error.empty() ? "cannot open" : error));
-    fs.CreateFolder(out->c_str());
+    if (!out) return Fail(folder + ": name has no Shift-JIS form");
+    errno = 0;
+    if (!fs.CreateFolder(out->c_str())) return Fail(folder + ": " + std::strerror(errno ? errno : ENOTDIR));
+    int status = 0;
     for (const PacEntry& e : dir->entries) {
-        const auto bytes = PacReadEntry(fs, path->c_str(), e, dir->header.method, &error);
+        std::string error;
         const std::string shown = Cp932ToUtf8Lossy(e.name);
-        if (!bytes) return Fail(shown + ": " + error);
         if (!IsPlainEntryName(e.name)) {
-            return Fail(shown + ": entry name is not a plain file name");
+            status = Fail(archive + ": " + shown + ": name would leave the folder; not extracted");
+            continue;
+        }
+        const auto bytes = PacReadEntry(fs, path.c_str(), e, dir->header.method, &error);
+        if (!bytes) {
+            status = Fail(archive + ": " + shown + ": " + error + "; not extracted");
+            continue;
         }
         const std::string target = *out + "\\" + e.name;
+        errno = 0;
         auto file = fs.Create(target.c_str());
-        if (!file || !file->Write(*bytes) || !file->Close()) return Fail(shown + ": cannot write");
+        if (!file || !file->Write(*bytes) || !file->Close()) {
+            return Fail(folder + "/" + shown + ": " + std::strerror(errno ? errno : ENOSPC));
+        }
     }
-    return 0;
+    return status;
 }
 
 int Pack(HostFileSystem& fs, const std::string& archive, uint32_t method, const std::vector<std::string>& files) {

@@ -31,7 +31,10 @@ done
 "$pac" pack "$work/game/Table.pac" --method 2 "$work"/table/*
 : > "$work/game/LucentGrove.exe"
 "$pac" list "$work/game/Script.pac"
-"$conv" --source "$work/game" --output "$work/out" --no-music --no-voices
+# Only the script and table archives are there: the picture archives asked
+# for are named, and the run ends with status 3.
+status=0; "$conv" --source "$work/game" --output "$work/out" --no-music --no-voices 2> "$work/err" || status=$?
+[[ $status -eq 3 ]] && grep -q "^convVarnek: BG.pac: not found in $work/game; backgrounds not converted$" "$work/err"
 
 check() { # archive name expected-file
   "$mlz" cat "$work/out/data/$1" "$2" | cmp - "$3"

@@ -1,6 +1,7 @@
 #include "tools/rbp/PictureFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "formats/bmp/BmpReader.h"
@@ -61,7 +62,10 @@ std::optional<std::vector<uint8_t>> ReadSource(const std::string& source, std::s
     if (!path) return Fail(error, "path has no Shift-JIS form: " + file);
     if (split == std::string::npos) {
         std::vector<uint8_t> bytes;
-        if (!files.ReadWholeFile(path->c_str(), bytes)) return Fail(error, "cannot read " + file);
+        if (!files.ReadWholeFile(path->c_str(), bytes)) {
+            const bool exists = files.FileExists(path->c_str());
+            return Fail(error, file + ": " + (exists ? "cannot be read as a file" : std::strerror(ENOENT)));
+        }
         return bytes;
     }
     const auto entry = Utf8ToCp932(source.substr(split + 1));

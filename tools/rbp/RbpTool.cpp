@@ -1,13 +1,16 @@
 // rbp: inspect, decode and make RBP pictures (rbp --help lists the commands).
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/rbp/RbpWriter.h"
 #include "host/Arguments.h"
+#include "tools/common/ByteText.h"
 #include "tools/rbp/PictureFiles.h"
 
 namespace vn {
@@ -17,6 +20,9 @@ int Fail(const std::string& message) {
     std::fprintf(stderr, "rbp: %s\n", message.c_str());
     return 1;
 }
+
+// The system's reason for the write that has just failed.
+std::string WriteReason() { return std::strerror(errno != 0 ? errno : ENOSPC); }
 
 bool ParseInt(const std::string& s, long lo, long hi, long& out) {
     char* end = nullptr;
@@ -64,8 +70,21 @@ int Info(const Arguments& a) {
     std::string error;
     const auto bytes = ReadSource(a.in, error);
     if (!bytes) return Fail(error);
+    const std::string size = std::to_string(bytes->size());
+    if (bytes->size() < kRbpHeaderSize) {
+        return Fail(a.in + ": not an RBP picture: file of " + size + " bytes is shorter than the " +
+                    std::to_string(kRbpHeaderSize) + "-byte header");
+    }
+    if (std::memcmp(bytes->data(), "RBP", 3) != 0) {
+        return Fail(a.in + ": not an RBP picture: magic is " + QuotedBytes(std::span(*bytes).first(3)) +
+                    " (expected \"RBP\")");
+    }
     const auto h = ReadRbpHeader(*bytes);
-    if (!h) return Fail("shorter than an RBP header");
+    if (!h) return Fail(a.in + ": not an RBP picture: the header does not read");
+    if (h->dataOffset > bytes->size()) {
+        return Fail(a.in + ": picture data at " + std::to_string(h->dataOffset) + " lie past the end of a file of " +
+                    size + " bytes");
+    }
     std::printf("type:         %u (%s)\nversion:      %c\nsize:         %u x %u\n", h->type, TypeName(h->type),
                 h->version, h->width, h->height);
     std::printf("source size:  %d x %d\nplacement:    %d, %d\ndata offset:  %u\n", int16_t(h->sourceWidth),
@@ -84,7 +103,10 @@ int Decode(const Arguments& a) {
     if (!bytes) return Fail(error);
     RbpPicture picture;
     if (!RbpDecode(*bytes, static_cast<uint32_t>(a.tint), picture, &error)) return Fail(error);
-    if (!WritePngFile(a.out, ToRgba(picture))) return Fail("cannot write " + a.out);
+    const auto png = EncodePng(ToRgba(picture));
+    if (!png) return Fail(a.out + ": the picture does not encode as PNG");
+    errno = 0;  // written as every other output, so a full disk shows
+    if (!WriteHostFile(a.out, *png)) return Fail(a.out + ": " + WriteReason());
     return 0;
 }
 
@@ -104,10 +126,12 @@ int Encode(const Arguments& o) {
                              o.keepJpeg.empty() ? nullptr : &jpeg);
     }
     if (!rbp) return Fail("the JBP encoder failed");
-    if (!WriteHostFile(o.out, *rbp)) return Fail("cannot write " + o.out);
+    errno = 0;
+    if (!WriteHostFile(o.out, *rbp)) return Fail(o.out + ": " + WriteReason());
     if (!o.keepJpeg.empty()) {
         if (jpeg.empty()) return Fail("no JPEG to keep: the picture was written in the plain form");
-        if (!WriteHostFile(o.keepJpeg, jpeg)) return Fail("cannot write " + o.keepJpeg);
+        errno = 0;
+        if (!WriteHostFile(o.keepJpeg, jpeg)) return Fail(o.keepJpeg + ": " + WriteReason());
     }
     return 0;
 }

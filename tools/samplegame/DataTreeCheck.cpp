@@ -88,4 +88,17 @@ std::vector<std::string> DataTreeCheck::Missing(FileSystem& files, const SampleI
     return missing;
 }
 
+std::string DataTreeCheck::ScreenSizeHint(FileSystem& files, const std::string& data, bool vga) {
+    int asked = 0, other = 0;
+    for (const Route& r : kRoutes) {
+        if (!r.picture) continue;
+        const std::string base = data + "\\" + r.target;
+        asked += files.FileExists((base + (vga ? "_vga.mlz" : ".mlz")).c_str());
+        other += files.FileExists((base + (vga ? ".mlz" : "_vga.mlz")).c_str());
+    }
+    if (asked > 0 || other == 0) return "";
+    return vga ? "looks like a 320 × 240 tree (no _vga picture archives); check it without --vga"
+               : "looks like a 640 × 480 tree (only _vga picture archives); check it with --vga";
+}
+
 }  // namespace vn

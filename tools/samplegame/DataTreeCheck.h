@@ -24,6 +24,10 @@ public:
     static std::vector<std::string> Missing(FileSystem& files, const SampleInstall& install,
                                             const std::string& dataFolder, const DataTreeOptions& options,
                                             int* checked = nullptr);
+
+    // When the tree's picture archives are all of the other screen size than
+    // asked for, says so ("looks like a 640 × 480 tree ..."); else empty.
+    static std::string ScreenSizeHint(FileSystem& files, const std::string& dataFolder, bool vga);
 };
 
 }  // namespace vn

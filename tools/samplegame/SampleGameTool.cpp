@@ -1,6 +1,8 @@
 // samplegame: writes the sample game, generated from code and the story's
 // script sources, in the PC game's form.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -64,8 +66,11 @@ int Check(const std::string& story, const std::string& dataFolder, const DataTre
     const SampleInstall install = SampleGame::Build(story);
     if (!install.errors.empty()) return Fail(install.errors[0]);
     HostFileSystem files;
+    if (!files.FileExists(data->c_str())) return Fail(dataFolder + ": " + std::strerror(ENOENT));
     int checked = 0;
     const auto missing = DataTreeCheck::Missing(files, install, *data, options, &checked);
+    const std::string hint = DataTreeCheck::ScreenSizeHint(files, *data, options.vga);
+    if (!hint.empty()) return Fail(dataFolder + ": " + hint);
     for (const std::string& m : missing) std::fprintf(stderr, "missing: %s\n", m.c_str());
     std::printf("%s: %d names checked, %zu missing\n", dataFolder.c_str(), checked, missing.size());
     return missing.empty() ? 0 : 1;

@@ -139,6 +139,35 @@ std::optional<std::string> ScriptDisassembler::Disassemble(std::span<const uint8
     return Printer(*file, Walk(*file)).Run();
 }
 
+std::optional<std::string> ScriptDisassembler::NotWhole(std::span<const uint8_t> bytes) {
+    std::string error;
+    const auto file = ScriptFile::Open(bytes, &error);
+    if (!file) return error;
+    const size_t size = file->Code().size();
+    const std::string ofCode = " of the code of " + std::to_string(size) + " bytes";
+    size_t at = 0;
+    while (const auto head = file->Head(at)) {
+        const auto in = file->Decode(at);
+        if (!in) {
+            return "text of " + std::to_string(head->operand) + " bytes at code offset " + std::to_string(at) +
+                   " runs past the end" + ofCode;
+        }
+        at += in->Size();
+    }
+    if (at < size) {
+        return "code ends " + std::to_string(size - at) + " bytes into the instruction at offset " +
+               std::to_string(at) + " (cut off?)";
+    }
+    const std::vector<uint32_t>& words = file->LabelWords();
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] > size) {
+            return "label " + std::to_string(i - 1) + " points to " + std::to_string(words[i]) + ", past the end" +
+                   ofCode;
+        }
+    }
+    return std::nullopt;
+}
+
 std::set<uint16_t> ScriptDisassembler::OpcodesUsed(std::span<const uint8_t> bytes) {
     std::set<uint16_t> used;
     const auto file = ScriptFile::Open(bytes, nullptr);

@@ -16,6 +16,11 @@ public:
     // nullopt (with a reason in error) only for a file whose header or
     // label table cannot be read.
     static std::optional<std::string> Disassemble(std::span<const uint8_t> bytes, std::string* error);
+    // Why the file is no whole compiled script (its header or label table
+    // cannot be read, its code ends inside an instruction or a text, a label
+    // points past the code), or nullopt. Disassemble takes such a file
+    // too, writing what does not decode raw.
+    static std::optional<std::string> NotWhole(std::span<const uint8_t> bytes);
     // The opcodes the instructions of a file use, walking the code as the
     // machine reads it.
     static std::set<uint16_t> OpcodesUsed(std::span<const uint8_t> bytes);

@@ -1,6 +1,8 @@
 // vnscript: assemble, disassemble and survey compiled script files.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,6 +17,9 @@
 
 namespace vn {
 namespace {
+
+// The system's reason for the file operation that has just failed.
+std::string SystemReason() { return std::strerror(errno != 0 ? errno : EIO); }
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vnscript: %s\n", message.c_str());
@@ -31,12 +36,13 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();  // a full disk shows only when the buffer goes out
     return static_cast<bool>(out);
 }
 
 int Asm(const std::string& in, const std::string& out) {
     std::vector<uint8_t> source;
-    if (!ReadFile(in, source)) return Fail(in + ": cannot read");
+    if (!ReadFile(in, source)) return Fail(in + ": " + SystemReason());
     ScriptAssembler assembler;
     const auto bytes =
         assembler.Assemble(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
@@ -44,13 +50,16 @@ int Asm(const std::string& in, const std::string& out) {
         for (const std::string& e : assembler.Errors()) std::fprintf(stderr, "%s: %s\n", in.c_str(), e.c_str());
         return 1;
     }
-    if (!WriteFile(out, *bytes)) return Fail(out + ": cannot write");
+    if (!WriteFile(out, *bytes)) return Fail(out + ": " + SystemReason());
     return 0;
 }
 
-int Dis(const std::string& in) {
+int Dis(const std::string& in, bool raw) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(in, bytes)) return Fail(in + ": cannot read");
+    if (!ReadFile(in, bytes)) return Fail(in + ": " + SystemReason());
+    if (const auto why = raw ? std::nullopt : ScriptDisassembler::NotWhole(bytes)) {
+        return Fail(in + ": not a whole compiled script: " + *why);
+    }
     std::string error;
     const auto source = ScriptDisassembler::Disassemble(bytes, &error);
     if (!source) return Fail(in + ": " + error);
@@ -63,7 +72,7 @@ int Ops(const std::vector<std::string>& args) {
     std::map<uint16_t, int> files;
     for (const std::string& path : args) {
         std::vector<uint8_t> bytes;
-        if (!ReadFile(path, bytes)) return Fail(path + ": cannot read");
+        if (!ReadFile(path, bytes)) return Fail(path + ": " + SystemReason());
         for (uint16_t op : ScriptDisassembler::OpcodesUsed(bytes)) ++files[op];
     }
     int known = 0, used = 0;
@@ -101,11 +110,13 @@ int main(int argc, char** argv) {
     CLI::App* disassemble =
         app.add_subcommand("dis", "print a compiled script as source that assembles back to the same bytes");
     disassemble->add_option("IN.bin", in, "compiled script")->required();
+    bool raw = false;
+    disassemble->add_flag("--raw", raw, "take a cut-off script too, writing what does not decode raw");
     CLI::App* survey = app.add_subcommand("ops", "list which opcodes a set of compiled scripts uses");
     survey->add_option("FILE.bin", files, "compiled scripts")->required();
 
     if (const auto status = vn::ParseArguments(app, argc, argv)) return *status;
     if (*assemble) return vn::Asm(in, out);
-    if (*disassemble) return vn::Dis(in);
+    if (*disassemble) return vn::Dis(in, raw);
     return vn::Ops(files);
 }

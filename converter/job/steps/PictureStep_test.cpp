@@ -41,7 +41,7 @@ TEST(PictureSteps, ComposeBackgroundsWithTheTableOfStepThree) {
         EXPECT_EQ(job.Run(), 0);
         EXPECT_EQ(job.Progress().Total(), 3u);
         EXPECT_EQ(job.Progress().Done(), 3u);
-        EXPECT_TRUE(log.notes.empty());
+        EXPECT_TRUE(log.OtherNotes().empty());
         const char* archive = percent == 100 ? "out\\data\\bg_vga.mlz" : "out\\data\\bg.mlz";
         EXPECT_FALSE(fs.FileExists(percent == 100 ? "out\\data\\bg.mlz" : "out\\data\\bg_vga.mlz"));
         MlzArchive mlz(fs);

@@ -14,7 +14,6 @@ void RepackEntries(JobContext& job, const PacSource& source, const std::string& 
         job.WriteFailed(output, writer.LastError());
         return;
     }
-    bool complete = true;
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const PacEntry& entry = entries[i];
         job.progress.SetEntryName(entry.name);
@@ -24,14 +23,14 @@ void RepackEntries(JobContext& job, const PacSource& source, const std::string& 
         if (replacement) bytes = replacement->bytes;
         if (bytes) {
             if (keep) keep(job, entry, *bytes);
+            // Unfinished, the archive is discarded rather than left half written.
             if (!writer.AddEntry(i, entry.name, *bytes, kMlzMethodLzss)) {
-                job.WriteFailed(output + ": " + entry.name, writer.LastError());
-                complete = false;
+                return job.WriteFailed(output + ": " + entry.name, writer.LastError());
             }
         }
         job.progress.AddDone();
     }
-    if (!writer.Finish() && complete) job.WriteFailed(output, writer.LastError());
+    if (!writer.Finish()) job.WriteFailed(output, writer.LastError());
 }
 
 }  // namespace vn

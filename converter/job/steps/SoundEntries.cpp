@@ -16,16 +16,14 @@ std::vector<uint8_t> EntryMp3(JobContext& job, const PacSource& source, const Pa
     std::string error;
     auto mp3 = WaveToMp3(*wave, target, job.Encoder(), &error);
     if (!mp3) {
-        job.Note(Cp932ToUtf8Lossy(source.path) + ": " + Cp932ToUtf8Lossy(entry.name) + ": " + error +
-                 "; written empty");
+        job.LeftOut(source.path, entry.name, error, "written empty");
         return {};
     }
     return std::move(*mp3);
 }
 
 void NoteRefusedName(JobContext& job, const PacSource& source, const PacEntry& entry, const char* why) {
-    job.Note(Cp932ToUtf8Lossy(source.path) + ": entry name \"" + Cp932ToUtf8Lossy(entry.name) + "\" " + why +
-             "; nothing written");
+    job.LeftOut(source.path, entry.name, std::string("entry name ") + why, "nothing written");
 }
 
 void WriteFile(JobContext& job, const std::string& path, std::span<const uint8_t> bytes) {
@@ -43,6 +41,7 @@ AudioTarget VoiceTarget(const JobSettings& s) { return {s.voiceBitrateIndex, s.v
 
 void WriteMp3Files(JobContext& job, const PacSource& source, const std::string& folder, const AudioTarget& target) {
     for (const PacEntry& entry : source.directory.entries) {
+        if (job.Stopped()) return;
         job.progress.SetEntryName(entry.name);
         // The name comes from the archive: it must not point outside the folder.
         const auto name = Mp3EntryName(entry.name);
@@ -67,7 +66,6 @@ void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string
     }
     MlzWriter writer(job.files);
     if (!writer.Create(output.c_str(), kept)) return job.WriteFailed(output, writer.LastError());
-    bool complete = true;
     uint32_t index = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const PacEntry& entry = entries[i];
@@ -76,14 +74,14 @@ void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string
             NoteRefusedName(job, source, entry, "is not a plain file name of at most 63 bytes");
         } else {
             const std::vector<uint8_t> mp3 = EntryMp3(job, source, entry, target);
+            // Unfinished, the archive is discarded rather than left half written.
             if (!writer.AddEntry(index++, names[i]->c_str(), mp3, kMlzMethodStored)) {
-                job.WriteFailed(output + ": " + names[i]->c_str(), writer.LastError());
-                complete = false;
+                return job.WriteFailed(output + ": " + names[i]->c_str(), writer.LastError());
             }
         }
         job.progress.AddDone();
     }
-    if (!writer.Finish() && complete) job.WriteFailed(output, writer.LastError());
+    if (!writer.Finish()) job.WriteFailed(output, writer.LastError());
 }
 
 }  // namespace vn
