@@ -7,10 +7,12 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
+#include "engine/graphics/ArchiveSet.h"
 #include "engine/graphics/DirtyList.h"
 #include "engine/graphics/PictureSlots.h"
 #include "engine/graphics/Screen.h"
 #include "engine/graphics/SpriteTable.h"
+#include "engine/graphics/Transition.h"
 #include "engine/graphics/Wipe.h"
 #include "engine/platform/interface/GameTick.h"
 #include "engine/platform/interface/Platform.h"
@@ -35,6 +37,20 @@ public:
     PixelBuffer BackBuffer() { return {screen_.backBuffer.data(), screen_.logicalWidth, screen_.logicalHeight}; }
     ScreenScale Scale() const { return {screen_.logicalWidth, screen_.logicalHeight}; }
 
+    // The screen effects, each a step called once per frame until it
+    // reports done (true). kind 0 fades the old screen out, 1 sweeps it
+    // away in strips; toBlack leaves the new scene black behind the strips.
+    bool ScreenTransitionStep(int kind, bool toBlack, bool firstCall, const EffectKeys& keys, uint32_t& fatalFlags);
+    // A wipe through mask "Filter%z2" of the system pictures; a mask that is
+    // missing or not of type 9 leaves no wipe, and the wait ends at once.
+    void StartWipe(ArchiveSet& archives, int maskNumber, int keep, int durationMs, uint32_t& fatalFlags);
+    // The same with the mask's bytes (null for none), mw × mh.
+    void StartWipe(const uint8_t* mask, int mw, int mh, int keep, int durationMs, uint32_t& fatalFlags);
+    bool WipeWaitStep(const EffectKeys& keys, uint32_t& fatalFlags);
+    // axis 0 horizontal, 1 vertical: ±10 logical pixels, six phases of just
+    // over 50 ms each.
+    bool ShakeStep(int axis, bool firstCall, const EffectKeys& keys);
+
     nlohmann::json Dump() const;
 
     DirtyList dirty;
@@ -47,6 +63,13 @@ public:
     std::unique_ptr<Wipe> wipe;  // at most one
 
 private:
+    void MarkScreen() { MarkDirty({0, 0, screen_.logicalWidth, screen_.logicalHeight}); }
+    // The last composed frame into picture slot 0, shown as sprite 0 on top.
+    Sprite* PhotographScreen(uint32_t& fatalFlags);
+    void DropPhotograph(uint32_t& fatalFlags);
+
+    int shakePhasesLeft_ = 0;
+    uint32_t lastFlipTick_ = 0;
     Platform& platform_;
     Screen& screen_;
     GameTick& tick_;

@@ -10,6 +10,19 @@
 
 namespace vn {
 
+// What may cut a screen effect short: the caller's key counts (the steps
+// clear those they consume), the skip switch and EFFECT_USE.
+struct EffectKeys {
+    int32_t& countLeft;
+    int32_t& countRight;
+    int32_t& countC;
+    int32_t& tapped;
+    bool skipping = false;
+    bool effectsOn = true;
+    // Skipping, effects off or KEY_LEFT held: the effect is not shown at all.
+    bool Skip() const { return skipping || !effectsOn || countLeft != 0; }
+};
+
 constexpr int kEffectFade = 129;
 constexpr int kEffectStrips = 134;
 
