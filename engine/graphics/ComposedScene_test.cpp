@@ -119,6 +119,14 @@ const Scene kScenes[] = {
          s.Stand(21, 0, 220, 50)->SetZoom(1400, 1100);
          s.sprites.Get(21)->angle = 30;
          s.sprites.Get(21)->Recompute();
+         s.Stand(22, 1, 0, 40)->SetZoom(700, 700);
+         s.sprites.Get(22)->angle = 135;
+         s.sprites.Get(22)->Recompute();
+         s.Stand(23, 2, 440, 60)->SetZoom(1333, 1251);  // zoomed, not turned
+         s.sprites.CreateBox(30, 400, 330, 160, 90, 0x80F0A0, s.fatal);
+         s.sprites.SetZoom(30, 900, 900);
+         s.sprites.Get(30)->angle = 345;
+         s.sprites.SetOpacity(30, 190);
          s.Frame(0);
      }},
     {"additive",
@@ -128,6 +136,17 @@ const Scene kScenes[] = {
          s.sprites.SetBlend(21, 1, s.fatal);
          s.sprites.CreateBox(30, 300, 100, 200, 150, 0x305070, s.fatal);
          s.sprites.SetBlend(30, 1, s.fatal);
+         s.sprites.SetOpacity(30, 180);
+         s.Stand(22, 0, 380, 40);
+         s.sprites.SetBlend(22, 1, s.fatal);
+         s.sprites.SetOpacity(22, 171);
+         s.Stand(23, 2, 240, 45);
+         s.sprites.SetBlend(23, 1, s.fatal);
+         s.sprites.SetTone(23, 200);
+         s.Stand(24, 1, -40, 30);
+         s.sprites.SetBlend(24, 1, s.fatal);
+         s.sprites.SetOpacity(24, 131);
+         s.sprites.SetTone(24, 330);
          s.Frame(0);
      }},
     {"faded-toned",
@@ -142,6 +161,15 @@ const Scene kScenes[] = {
          s.Stand(24, 1, 450, 50);
          s.sprites.SetOpacity(24, 200);
          s.sprites.SetTone(24, 300);
+         // Boxes over black and over the background: opacity alone, and
+         // opacity with a tone.
+         s.sprites.CreateBox(30, 20, 400, 300, 60, 0x000000, s.fatal);
+         s.sprites.SetPriority(30, 60);
+         s.sprites.CreateBox(31, 40, 380, 200, 90, 0xC0704F, s.fatal);
+         s.sprites.SetOpacity(31, 157);
+         s.sprites.SetTone(31, 333);
+         s.sprites.CreateBox(32, 300, 380, 300, 90, 0x4FA0BB, s.fatal);  // 141 × 0xBB ends in 255
+         s.sprites.SetOpacity(32, 141);
          s.Frame(0);
      }},
     {"level-grey",
@@ -177,9 +205,9 @@ struct Pin {
 const Pin kPins[] = {
     {"background", 0x8fb46ae6817e30c2ull, 0x69be091405589025ull},
     {"three-stands", 0x9d54dec8e26c9bcull, 0x72080fe1f590512cull},
-    {"rotated-zoomed", 0xc4b31393dd3d811bull, 0xb05ee91ee4f9a972ull},
-    {"additive", 0x1bae1ed87b0cb32aull, 0xc53ee0810929f2c6ull},
-    {"faded-toned", 0x8ab8a1be51f15228ull, 0x5ba6fc0bbb5fc767ull},
+    {"rotated-zoomed", 0x7698239d494195dfull, 0x72e75fa116985a5full},
+    {"additive", 0x75058cebfe7fcb21ull, 0xac1c88d5622f5cadull},
+    {"faded-toned", 0xc863796b49f86184ull, 0xe758927781905e7dull},
     {"level-grey", 0xb56f29c2d35c10abull, 0x9da649266e1af36dull},
     {"moved-partly-recomposed", 0x7caf9cba6693d64aull, 0x4359e5d1da6e4084ull},
 };
