@@ -10,6 +10,10 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "formats/io/MemoryFileSystem.h"
+#include "formats/mlz/MlzWriter.h"
+#include "formats/picture/Bitmap.h"
+#include "formats/rbp/RbpWriter.h"
 #include "host/Png.h"
 
 namespace vn {
@@ -194,6 +198,39 @@ TEST(Transition, AMaskThatDoesNotTileLeavesTheStripUncoveredAtZero) {
     EXPECT_EQ(inverted.mask[0], 245);
     EXPECT_EQ(inverted.mask[4], 0);   // uncovered column
     EXPECT_EQ(inverted.mask[19], 0);  // uncovered row
+}
+
+TEST(Transition, WipeMasksAreType9PicturesOfTheSystemArchive) {
+    const char* root = "\\Storage\\my.game\\";
+    MemoryFileSystem fs;
+    Bitmap picture = *Bitmap::Create(4, 2, 32);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) picture.RowFromTop(y)[x * 4] = static_cast<uint8_t>(10 * (y * 4 + x) + 5);
+    }
+    MlzWriter writer(fs);
+    ASSERT_TRUE(writer.Create((std::string(root) + "data\\System.mlz").c_str(), 2));
+    ASSERT_TRUE(writer.AddEntry(0, "Filter05.rbp", RbpMaskFromPicture(picture), 1));
+    ASSERT_TRUE(writer.AddEntry(1, "Filter06.rbp", *RbpFromPicture(picture, 0, 0, 0), 1));
+    ASSERT_TRUE(writer.Finish());
+    ArchiveSet archives(fs, root, 320);
+    Rig rig(Sigmarion3Profile());
+    rig.OldScene();
+    rig.graphics.StartWipe(archives, 5, 1, 1000, rig.fatal);
+    ASSERT_NE(rig.graphics.wipe, nullptr);
+    EXPECT_EQ(rig.graphics.wipe->mask.size(), 320u * 240u);
+    // Whole copies across the screen: 80 × 120 of them.
+    EXPECT_EQ(rig.graphics.wipe->mask[0], 5);
+    EXPECT_EQ(rig.graphics.wipe->mask[3], 35);
+    EXPECT_EQ(rig.graphics.wipe->mask[4], 5);
+    EXPECT_EQ(rig.graphics.wipe->mask[320 + 1], 55);
+    EXPECT_EQ(rig.graphics.wipe->mask[239 * 320 + 319], 75);
+    EXPECT_EQ(rig.graphics.sprites.Get(0)->item.wipeMarker, DrawItem::kWipeMask);
+    EXPECT_NE(rig.graphics.pictures.Get(0), nullptr);
+    rig.graphics.StartWipe(archives, 6, 1, 1000, rig.fatal);  // a colour picture is no mask
+    EXPECT_EQ(rig.graphics.wipe, nullptr);
+    rig.graphics.StartWipe(archives, 7, 1, 1000, rig.fatal);  // missing
+    EXPECT_EQ(rig.graphics.wipe, nullptr);
+    EXPECT_EQ(rig.fatal, 0u);
 }
 
 TEST(Transition, AMissingMaskEndsTheWipeAtOnce) {
