@@ -134,6 +134,18 @@ TEST_F(GameSystemTest, LiveSpritesAndTheMergedDirtyListAppearInTheDump) {
     EXPECT_EQ(game->fatalFlags, 0u);
 }
 
+TEST_F(GameSystemTest, EffectsOffInTheConfigurationSkipAShake) {
+    WriteConfig("[MESSAGE_CONFIG]\r\nEFFECT_USE=0\r\n");
+    auto game = Start(PocketPcProfile());
+    EXPECT_TRUE(game->graphics.ShakeStep(0, true, game->Keys()));
+    EXPECT_EQ(game->graphics.shakeOffset, (Point{0, 0}));
+    game->settings.Set(Setting::EFFECT_USE, 1);
+    EXPECT_FALSE(game->graphics.ShakeStep(0, true, game->Keys()));
+    EXPECT_EQ(game->graphics.shakeOffset, (Point{10, 0}));
+    game->RunFrame();  // a shaken frame presents the whole screen
+    EXPECT_EQ(platform->DumpState()["beginDraws"], 1);
+}
+
 TEST_F(GameSystemTest, FatalFlagsCloseAtTheEndOfTheFrameAndTheConfigurationIsWritten) {
     WriteConfig("[MUSIC_CONFIG]\r\nPCM=2\r\n");
     auto game = Start(Sigmarion3Profile());
