@@ -68,7 +68,9 @@ Sprite* SpriteTable::CreateTextStrip(Platform& platform, Screen& screen, int ind
     if (s == nullptr) return nullptr;
     s->item.kind = DrawItem::KindText;
     const int n = static_cast<int>(text.size() / 2);
-    s->SetPicture(scale_, surface, slot, x, y, gap * (n - 1) + size * n, size);
+    // A text of one byte has no cell; its width must not turn negative, which
+    // would mean the whole surface.
+    s->SetPicture(scale_, surface, slot, x, y, std::max(0, gap * (n - 1) + size * n), size);
     s->SetPosition(scale_, px, py);
     return s;
 }

@@ -280,6 +280,9 @@ TEST(SpriteTable, TextStripsAboveSlot511AndOnEmptyPicturesAreFatal) {
     EXPECT_EQ(s->width, 25);
     EXPECT_EQ(s->height, 12);
     EXPECT_EQ(s->posX, 50000);
+    s = st.sprites.CreateTextStrip(platform, st.screen, 12, 3, "A", 0, 0, 0, 0, 24, 4, 0xFFFFFF, st.fatal);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 0);  // no whole cell: nothing, not the whole surface
     // Slots 512-516 are there for the engine and survive DeleteAll.
     EXPECT_NE(st.sprites.Create(516, st.fatal), nullptr);
     st.sprites.DeleteAll();
