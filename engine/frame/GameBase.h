@@ -7,6 +7,7 @@
 
 #include "engine/frame/EngineBase.h"
 #include "engine/graphics/PictureSlots.h"
+#include "engine/graphics/SpriteTable.h"
 
 namespace vn {
 
@@ -21,8 +22,8 @@ enum GameMode : int {
 };
 
 enum FatalFlag : uint32_t {
-    FatalSlotRange = kFatalSlotRange,  // picture slot out of range
-    FatalSpriteAlloc = 0x08000000,     // a sprite or per-picture object could not be allocated
+    FatalSlotRange = kFatalSlotRange,      // picture slot out of range
+    FatalSpriteAlloc = kFatalSpriteAlloc,  // a sprite or per-picture object could not be allocated
 };
 
 class GameBase : public EngineBase {

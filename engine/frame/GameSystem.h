@@ -39,6 +39,12 @@ public:
     void RunFrame();
     void RequestClose() { platform.PostMessage({MsgClose, 0, 0}); }
 
+    // What may cut a screen effect short, for the graphics' effect steps.
+    EffectKeys Keys() {
+        return {input.countLeft, input.countRight, input.countC,
+                input.tapped,    skipping,         settings.Get(Setting::EFFECT_USE) != 0};
+    }
+
     // One object per part, the frame's own fields at the top.
     nlohmann::json DumpState();
 

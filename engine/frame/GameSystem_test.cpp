@@ -93,6 +93,59 @@ TEST_F(GameSystemTest, PocketPcPenIsTurnedIntoLogicalCoordinates) {
     EXPECT_EQ(sig->input.penX, 10);
 }
 
+TEST_F(GameSystemTest, LiveSpritesAndTheMergedDirtyListAppearInTheDump) {
+    auto game = Start(Sigmarion3Profile());
+    EXPECT_EQ(game->DumpState()["graphics"]["sprites"], nlohmann::json::array());
+    ASSERT_TRUE(game->graphics.pictures.CreateBlank(4, 200, 100, game->fatalFlags));
+    game->graphics.sprites.Show(7, 4, 0, 0, 200, 100, 100, 40, 0, 0, 2, game->fatalFlags);
+    game->graphics.sprites.SetTone(7, 300);
+    game->graphics.sprites.CreateBox(3, 140, 40, 20, 20, 0xFF0000, game->fatalFlags);
+    game->graphics.sprites.SetVisible(3, 0);
+    game->RunFrame();
+    const nlohmann::json expected = {{{"slot", 3},
+                                      {"picture", 0},
+                                      {"x", 70},
+                                      {"y", 20},
+                                      {"priority", 1},
+                                      {"zoomX", 1000},
+                                      {"zoomY", 1000},
+                                      {"angle", 0},
+                                      {"opacity", 256},
+                                      {"tone", 256},
+                                      {"blend", 0},
+                                      {"visible", false},
+                                      {"animating", false}},
+                                     {{"slot", 7},
+                                      {"picture", 4},
+                                      {"x", 50},
+                                      {"y", 20},
+                                      {"priority", 2},
+                                      {"zoomX", 1000},
+                                      {"zoomY", 1000},
+                                      {"angle", 0},
+                                      {"opacity", 256},
+                                      {"tone", 300},
+                                      {"blend", 0},
+                                      {"visible", true},
+                                      {"animating", false}}};
+    const nlohmann::json graphics = game->DumpState()["graphics"];
+    EXPECT_EQ(graphics["sprites"], expected);
+    EXPECT_EQ(graphics["dirty"], nlohmann::json::parse("[[50, 20, 150, 70]]"));  // the box lies inside the picture
+    EXPECT_EQ(game->fatalFlags, 0u);
+}
+
+TEST_F(GameSystemTest, EffectsOffInTheConfigurationSkipAShake) {
+    WriteConfig("[MESSAGE_CONFIG]\r\nEFFECT_USE=0\r\n");
+    auto game = Start(PocketPcProfile());
+    EXPECT_TRUE(game->graphics.ShakeStep(0, true, game->Keys()));
+    EXPECT_EQ(game->graphics.shakeOffset, (Point{0, 0}));
+    game->settings.Set(Setting::EFFECT_USE, 1);
+    EXPECT_FALSE(game->graphics.ShakeStep(0, true, game->Keys()));
+    EXPECT_EQ(game->graphics.shakeOffset, (Point{10, 0}));
+    game->RunFrame();  // a shaken frame presents the whole screen
+    EXPECT_EQ(platform->DumpState()["beginDraws"], 1);
+}
+
 TEST_F(GameSystemTest, FatalFlagsCloseAtTheEndOfTheFrameAndTheConfigurationIsWritten) {
     WriteConfig("[MUSIC_CONFIG]\r\nPCM=2\r\n");
     auto game = Start(Sigmarion3Profile());
@@ -106,7 +159,7 @@ TEST_F(GameSystemTest, FatalFlagsCloseAtTheEndOfTheFrameAndTheConfigurationIsWri
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(game->windowAlive);
     EXPECT_TRUE(game->configWritten);
-    EXPECT_TRUE(game->graphics.dirtyList.empty());
+    EXPECT_EQ(game->graphics.dirty.Count(), 0);
     EXPECT_EQ(platform->DumpState()["beginDraws"], 0);  // nothing is presented after a fatal frame
     EXPECT_TRUE(QuitPosted());
     ASSERT_TRUE(game->config.Flush());

@@ -30,7 +30,8 @@ void PlayerHarness::DrawTestPattern(Screen& screen) {
 void PlayerHarness::Attach() {
     if (options_.testPattern) {
         DrawTestPattern(game_.screen);
-        game_.graphics.MarkDirty({0, 0, game_.screen.logicalWidth, game_.screen.logicalHeight});
+        // Drawn outside the sprites: presented, not recomposed.
+        game_.graphics.MarkPresent({0, 0, game_.screen.logicalWidth, game_.screen.logicalHeight});
     }
     game_.observer = this;
 }

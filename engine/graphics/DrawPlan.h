@@ -4,18 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/graphics/DrawItem.h"
 #include "engine/platform/interface/Platform.h"
 
 namespace vn {
-
-// What a sprite hands the drawing code for one draw.
-struct DrawItem {
-    int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;  // right and bottom exclusive
-    int destX = 0, destY = 0;
-    int zoomX = 1000, zoomY = 1000;  // 1000 = 100 %
-    int angle = 0;                   // degrees, clockwise on screen
-    int anchorX = 0, anchorY = 0;    // relative to the destination position
-};
 
 struct DrawPlan {
     int left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
