@@ -39,7 +39,7 @@ public:
     static constexpr int kAnimations = 16;
     static constexpr int kFrames = 64;
 
-    // The state of a running transition (Part 3.3).
+    // The state of a running transition.
     struct Effect {
         bool active = false;
         int type = 0;  // 129 fade-out, 134 strip sweep
