@@ -3,11 +3,28 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/HostFileSystem.h"
 
 namespace vn {
+
+namespace {
+
+class MappedView : public MappedFile {
+public:
+    MappedView(void* view, size_t size) : view_(view), size_(size) {}
+    ~MappedView() override { ::munmap(view_, size_); }
+    std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(view_), size_}; }
+
+private:
+    void* view_;
+    size_t size_;
+};
+
+}  // namespace
 
 HostPlatformFiles::HostPlatformFiles() : host_(std::make_unique<HostFileSystem>()) {}
 HostPlatformFiles::~HostPlatformFiles() = default;
@@ -19,6 +36,24 @@ int64_t HostPlatformFiles::ReadAt(const char* path, uint64_t offset, std::span<u
 std::unique_ptr<OutputFile> HostPlatformFiles::Create(const char* path) { return host_->Create(path); }
 bool HostPlatformFiles::CreateFolder(const char* path) { return host_->CreateFolder(path); }
 bool HostPlatformFiles::FileExists(const char* path) { return host_->FileExists(path); }
+
+std::unique_ptr<MappedFile> HostPlatformFiles::MapFile(const char* path) {
+    const auto host = HostFileSystem::HostPath(path);
+    if (!host) return nullptr;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* view = MAP_FAILED;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // An empty file cannot be mapped; it is an empty view all the same.
+    if (regular && st.st_size > 0)
+        view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (!regular) return nullptr;
+    if (st.st_size == 0) return MappedFile::FromBytes({});
+    if (view == MAP_FAILED) return PlatformFiles::MapFile(path);
+    return std::make_unique<MappedView>(view, static_cast<size_t>(st.st_size));
+}
 
 bool HostPlatformFiles::Replace(const char* from, const char* to) {
     const auto source = HostFileSystem::HostPath(from);
