@@ -37,7 +37,8 @@ public:
     // Loads the overlay from the platform's program folder and binds its
     // five exports. 1 when the library cannot be loaded, else 0 (also when
     // an export is missing: the library is then released again). Either
-    // failure is reported once on standard error.
+    // failure is reported once on standard error. The platform outlives
+    // the binding: the library is released through it.
     int LoadDecoder(Platform& platform);
     void UnloadDecoder();
     // Functions supplied directly instead of a library (tests, tools).
