@@ -39,8 +39,10 @@ public:
     int OpenFile(const char* path, uint32_t offset, uint32_t length);
 
     // Fills dest with PCM in the stream's format; returns the bytes written,
-    // fewer than asked only when the data ran out without loop (the stream
-    // has then ended). With loop the data starts again after its end.
+    // fewer than asked only when the stream ended: the data ran out without
+    // loop, or with loop its start holds no frame that decodes. With loop
+    // the data starts again after its end. PCM decoded beyond dest waits in
+    // the carry-over for the next call.
     uint32_t Read(std::span<uint8_t> dest, bool loop);
 
     const PcmFormat& Format() const { return format_; }

@@ -11,21 +11,6 @@
 
 namespace vn {
 
-namespace {
-
-class MappedView : public MappedFile {
-public:
-    MappedView(void* view, size_t size) : view_(view), size_(size) {}
-    ~MappedView() override { ::munmap(view_, size_); }
-    std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(view_), size_}; }
-
-private:
-    void* view_;
-    size_t size_;
-};
-
-}  // namespace
-
 HostPlatformFiles::HostPlatformFiles() : host_(std::make_unique<HostFileSystem>()) {}
 HostPlatformFiles::~HostPlatformFiles() = default;
 
@@ -50,9 +35,11 @@ std::unique_ptr<MappedFile> HostPlatformFiles::MapFile(const char* path) {
         view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (!regular) return nullptr;
-    if (st.st_size == 0) return MappedFile::FromBytes({});
+    if (st.st_size == 0) return std::make_unique<MappedFile>(std::vector<uint8_t>{});
     if (view == MAP_FAILED) return PlatformFiles::MapFile(path);
-    return std::make_unique<MappedView>(view, static_cast<size_t>(st.st_size));
+    const auto size = static_cast<size_t>(st.st_size);
+    return std::make_unique<MappedFile>(std::span(static_cast<const uint8_t*>(view), size),
+                                        [view, size] { ::munmap(view, size); });
 }
 
 bool HostPlatformFiles::Replace(const char* from, const char* to) {

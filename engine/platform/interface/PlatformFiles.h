@@ -20,7 +20,7 @@ public:
     // Here it is read into memory; a driver that can map files maps them.
     virtual std::unique_ptr<MappedFile> MapFile(const char* path) {
         std::vector<uint8_t> bytes;
-        return ReadWholeFile(path, bytes) ? MappedFile::FromBytes(std::move(bytes)) : nullptr;
+        return ReadWholeFile(path, bytes) ? std::make_unique<MappedFile>(std::move(bytes)) : nullptr;
     }
 };
 
