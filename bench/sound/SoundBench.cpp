@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -114,19 +115,20 @@ void DecodeAgainstCli(benchmark::State& state, uint32_t rate, uint16_t channels,
         state.SkipWithError("no overlay or no fixture");
         return;
     }
-    double ours = 0, cli = 0;
+    // The best of the runs for each: the cores are shared, and the least
+    // disturbed run is the nearest to what each really costs.
+    double ours = 1e9, cli = 1e9;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(Decode(overlay.decoder, f.mp3));
-        ours += Since(start);
+        ours = std::min(ours, Since(start));
         start = Clock::now();
         if (!RunMpg123Cli(f.path)) state.SkipWithError("mpg123 command failed (package mpg123)");
-        cli += Since(start);
+        cli = std::min(cli, Since(start));
     }
     std::remove(f.path.c_str());
-    const double audio = kSeconds * static_cast<double>(state.iterations());
-    state.counters["ours_xRT"] = audio / ours;
-    state.counters["mpg123_cli_xRT"] = audio / cli;
+    state.counters["ours_xRT"] = kSeconds / ours;
+    state.counters["mpg123_cli_xRT"] = kSeconds / cli;
     state.counters["ours_vs_cli"] = cli / ours;  // > 1: ours is faster
 }
 
@@ -135,10 +137,10 @@ void BM_MusicStream128(benchmark::State& s) { DecodeAgainstCli<DecodeWithStream>
 void BM_VoiceExports32(benchmark::State& s) { DecodeAgainstCli<DecodeWithExports>(s, 22050, 1, 32); }
 void BM_VoiceStream32(benchmark::State& s) { DecodeAgainstCli<DecodeWithStream>(s, 22050, 1, 32); }
 
-BENCHMARK(BM_MusicExports128)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MusicStream128)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VoiceExports32)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VoiceStream32)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MusicExports128)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MusicStream128)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceExports32)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceStream32)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
