@@ -23,6 +23,8 @@ for size in 320x240 640x480; do
     "$convert" --source "$work/install" --output "$play" --screen "$size" | tail -n 1
     mkdir -p "$play/data/jmv"
     cp "$work/install/jmv/Opening.jmv" "$work/install/jmv/Opening.mp3" "$play/data/jmv/"
+    # The players look for their MP3 decoder in the play folder.
+    cp "$build/engine/frame/Opaline.ovl" "$play/"
     vga=""
     [[ "$size" == 640x480 ]] && vga="-vga"
     "$samplegame" --contact-sheet$vga "$play/data" "$work/contact-sheet-$size.png"

@@ -3,6 +3,7 @@
 #include <mpg123.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,28 @@ Pcm16 Tone(uint32_t sampleRate, uint16_t channels, double seconds) {
         for (uint16_t c = 0; c < channels; ++c) {
             const double hz = c == 0 ? 440.0 : 660.0;
             pcm.samples[i * channels + c] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / sampleRate));
+        }
+    }
+    return pcm;
+}
+
+Pcm16 Music(uint32_t sampleRate, uint16_t channels, double seconds) {
+    Pcm16 pcm;
+    pcm.sampleRate = sampleRate;
+    pcm.channels = channels;
+    const auto frames = static_cast<size_t>(seconds * sampleRate);
+    pcm.samples.resize(frames * channels);
+    const double notes[] = {220.0, 277.2, 329.6, 440.0, 554.4};
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        for (uint16_t c = 0; c < channels; ++c) {
+            double v = 0;
+            for (double hz : notes) v += std::sin(2 * M_PI * hz * (1 + 0.002 * c) * t);
+            v *= 3000 * (0.6 + 0.4 * std::sin(2 * M_PI * 0.3 * t));
+            noise = noise * 1664525u + 1013904223u;
+            v += static_cast<double>(static_cast<int32_t>(noise) >> 22);  // about ±512
+            pcm.samples[i * channels + c] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
         }
     }
     return pcm;

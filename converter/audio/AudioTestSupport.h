@@ -19,6 +19,11 @@ namespace vn::audiotest {
 // A sine tone (440 Hz left, 660 Hz right and beyond), amplitude 8000.
 Pcm16 Tone(uint32_t sampleRate, uint16_t channels, double seconds);
 
+// Music-like: a five-note chord that swells, slightly detuned per channel,
+// with a little fixed pseudo-random noise, so an encoder and a decoder have
+// more than one sine to work on. The same every time.
+Pcm16 Music(uint32_t sampleRate, uint16_t channels, double seconds);
+
 // "RIFF" size "WAVE" followed by the chunks as given (id, body); bodies of
 // odd length get their pad byte.
 struct Chunk {

@@ -53,6 +53,7 @@ nlohmann::json GameSystem::DumpState() {
         {"settings", DumpSettings(settings, platform)},
         {"menu", {{"openRequests", menuOpenRequests}}},
         {"graphics", graphics.Dump()},
+        {"sound", {{"decoderBound", decoder.Bound()}}},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},
@@ -156,6 +157,8 @@ std::unique_ptr<GameSystem> StartGame(Platform& platform, const char*& failure) 
     }
     platform.OpenInput();
     game->screen.properties = platform.GetDisplayProperties();
+    // Without the overlay every sound start fails and the game runs silent.
+    game->decoder.LoadDecoder(platform);
     platform.ShowWindow();
     game->InitGame();
     return game;

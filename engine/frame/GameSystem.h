@@ -11,6 +11,7 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/sound/Mp3Decoder.h"
 
 namespace vn {
 
@@ -48,6 +49,7 @@ public:
     // One object per part, the frame's own fields at the top.
     nlohmann::json DumpState();
 
+    Mp3Decoder decoder;  // first, so that it outlives every part that decodes
     Graphics graphics;
     ModeTable modes;
     FrameObserver* observer = nullptr;
@@ -60,8 +62,8 @@ private:
 };
 
 // The start-up sequence after the single-instance check: the window and its
-// title, the display and input, the display's properties, showing the
-// window, the game initialisation. On failure, null and the message the
+// title, the display and input, the display's properties, the decoder
+// overlay, showing the window, the game initialisation. On failure, null and the message the
 // user is shown (Shift-JIS).
 std::unique_ptr<GameSystem> StartGame(Platform& platform, const char*& failure);
 

@@ -230,5 +230,28 @@ TEST(Player, WithoutADisplayTheWindowBuildSaysSo) {
     EXPECT_NE(err.find("no display"), std::string::npos);
 }
 
+// The decoder overlay is bound from the program folder: without it the
+// player says so once and runs on, silent.
+TEST(Player, BindsTheDecoderOverlayFromItsFolderOrRunsSilent) {
+    for (const bool present : {true, false}) {
+        TempFolder t;
+        const std::string root = t / "root";
+        std::filesystem::create_directories(root);
+        if (present) std::filesystem::copy_file(VN_OPALINE, t.path / "root" / "Opaline.ovl");
+        for (const char* player : {kSigmarion3, kPocketPc}) {
+            ASSERT_EQ(RunCommand(std::string(player) + " --headless --root " + root + " --frames 5 --dump-state " +
+                                 (t / "state.json") + " 2>" + (t / "err.txt")),
+                      0);
+            EXPECT_EQ(At(ReadDump(t / "state.json"), "/sound/decoderBound"), present) << player;
+            const std::string err = ReadText(t.path / "err.txt");
+            const size_t says = err.find("runs without sound");
+            EXPECT_EQ(says != std::string::npos, !present) << err;
+            if (!present) {
+                EXPECT_EQ(err.find("runs without sound", says + 1), std::string::npos) << err;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vn::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <dlfcn.h>
 #include <sys/statvfs.h>
 
 #include "host/Cp932.h"
@@ -88,6 +89,23 @@ bool EmulatedPlatform::DrawGlyph(std::string_view face, int pixelHeight, std::st
                                  int cellWidth, int cellHeight) {
     if (!glyphs_) glyphs_ = std::make_unique<GlyphRenderer>();
     return glyphs_->Draw(ToUtf8(face), pixelHeight, ToUtf8(character), cell, cellWidth, cellHeight);
+}
+
+void* EmulatedPlatform::LoadLibrary(const char* path) {
+    auto host = HostFileSystem::HostPath(path);
+    // A bare name would send dlopen to the system's library folders.
+    if (host && host->find('/') == std::string::npos) host = "./" + *host;
+    // RTLD_LOCAL: each overlay keeps its own symbols; RTLD_NOW: a library
+    // that cannot resolve everything fails here, not in the middle of a sound.
+    return host ? ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+}
+
+void* EmulatedPlatform::FindExport(void* library, const char* name) {
+    return library != nullptr ? ::dlsym(library, name) : nullptr;
+}
+
+void EmulatedPlatform::FreeLibrary(void* library) {
+    if (library != nullptr) ::dlclose(library);
 }
 
 }  // namespace vn

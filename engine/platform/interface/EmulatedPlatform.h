@@ -33,6 +33,9 @@ public:
     std::string ToUtf8(std::string_view shiftJis) const override;
     bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const override;
     DeviceStatus GetDeviceStatus() override;
+    void* LoadLibrary(const char* path) override;  // dlopen
+    void* FindExport(void* library, const char* name) override;
+    void FreeLibrary(void* library) override;
     bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
                    int cellHeight) override;
 

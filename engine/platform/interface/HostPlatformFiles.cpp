@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/HostFileSystem.h"
@@ -19,6 +21,26 @@ int64_t HostPlatformFiles::ReadAt(const char* path, uint64_t offset, std::span<u
 std::unique_ptr<OutputFile> HostPlatformFiles::Create(const char* path) { return host_->Create(path); }
 bool HostPlatformFiles::CreateFolder(const char* path) { return host_->CreateFolder(path); }
 bool HostPlatformFiles::FileExists(const char* path) { return host_->FileExists(path); }
+
+std::unique_ptr<MappedFile> HostPlatformFiles::MapFile(const char* path) {
+    const auto host = HostFileSystem::HostPath(path);
+    if (!host) return nullptr;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* view = MAP_FAILED;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // An empty file cannot be mapped; it is an empty view all the same.
+    if (regular && st.st_size > 0)
+        view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (!regular) return nullptr;
+    if (st.st_size == 0) return std::make_unique<MappedFile>(std::vector<uint8_t>{});
+    if (view == MAP_FAILED) return PlatformFiles::MapFile(path);
+    const auto size = static_cast<size_t>(st.st_size);
+    return std::make_unique<MappedFile>(std::span(static_cast<const uint8_t*>(view), size),
+                                        [view, size] { ::munmap(view, size); });
+}
 
 bool HostPlatformFiles::Replace(const char* from, const char* to) {
     const auto source = HostFileSystem::HostPath(from);

@@ -22,6 +22,7 @@ public:
     bool CreateFolder(const char* path) override;
     bool FileExists(const char* path) override;
     bool Replace(const char* from, const char* to) override;
+    std::unique_ptr<MappedFile> MapFile(const char* path) override;  // mmap
 
 private:
     std::unique_ptr<HostFileSystem> host_;

@@ -124,6 +124,13 @@ public:
 
     virtual DeviceStatus GetDeviceStatus() = 0;
 
+    // Shared libraries loaded at run time (the decoder overlay): a library
+    // by path (Shift-JIS), null when it cannot be loaded; a function of it by
+    // name, null when it has none.
+    virtual void* LoadLibrary(const char* path) = 0;
+    virtual void* FindExport(void* library, const char* name) = 0;
+    virtual void FreeLibrary(void* library) = 0;
+
     // Text output: one Shift-JIS character of the face (Shift-JIS) at the
     // pixel height, white on black at (0, 0) of a top-down 24-bit cell,
     // without anti-aliasing. False when no font is available.
