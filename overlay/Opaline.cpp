@@ -46,9 +46,14 @@ static_assert(offsetof(Mp3DecoderState, sampleRate) == 64);
 
 namespace {
 
+constexpr const char* kDecoder = "x86-64";
+
 bool OpenHandle(Mp3DecoderState& s) {
     int error = MPG123_OK;
-    s.handle = mpg123_new(nullptr, &error);
+    // One synthesis on every x86-64 machine: the AVX and SSE ones round
+    // differently, and a played sound should not depend on the CPU.
+    s.handle = mpg123_new(kDecoder, &error);
+    if (s.handle == nullptr) s.handle = mpg123_new(nullptr, &error);
     if (s.handle == nullptr) return false;
     const long layout = s.channels == 1 ? MPG123_MONO : MPG123_STEREO;
     return mpg123_param(s.handle, MPG123_FLAGS, kFlags, 0) == MPG123_OK && mpg123_format_none(s.handle) == MPG123_OK &&

@@ -114,7 +114,8 @@ std::vector<int16_t> CommandLineDecode(const std::vector<uint8_t>& mp3, const st
     const bool written = write(fd, mp3.data(), mp3.size()) == static_cast<ssize_t>(mp3.size());
     close(fd);
     std::vector<int16_t> pcm;
-    const std::string command = "mpg123 -q -s " + options + " " + path;
+    // The overlay decodes with the SSE synthesis on x86-64; so does the reference.
+    const std::string command = "mpg123 -q -s --cpu x86-64 " + options + " " + path;
     if (FILE* p = written ? popen(command.c_str(), "r") : nullptr) {
         int16_t block[4096];
         size_t got;

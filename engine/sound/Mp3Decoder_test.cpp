@@ -132,7 +132,7 @@ TEST_F(Mp3DecoderTest, WithoutTheOverlayItSaysSoOnceAndEveryStreamFails) {
 
 // The PCM of one stream decoded through the overlay, pinned: a change in
 // the walk over frames, the tags, the carry-over or the decoder shows here.
-constexpr uint64_t kPinnedMusic = 0x5547f45bcd38df22ull;
+constexpr uint64_t kPinnedMusic = 0x38427a589d646166ull;
 
 TEST_F(Mp3DecoderTest, TaggedMusicDecodesToItsPinnedPcmFromMemoryAndFromAMappedFile) {
     Mp3Decoder decoder;
