@@ -9,17 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "engine/graphics/SceneShots_test.h"
 #include "engine/graphics/SpriteTable.h"
-#include "host/Png.h"
 
 namespace vn {
 namespace {
-
-uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
 
 struct Noise {
     uint64_t state;
@@ -35,15 +29,7 @@ struct Stage {
         dirty.SetSize(w, h);
         MakePictures();
     }
-    void Frame(uint32_t now) {
-        sprites.BeginFrame();
-        sprites.Update(now);
-        sprites.RemoveDeleted();
-        sprites.MarkChanged();
-        sprites.Compose({screen.backBuffer.data(), screen.logicalWidth, screen.logicalHeight}, state, wipe, now);
-        composed = dirty.Entries();
-        dirty.Clear();
-    }
+    void Frame(uint32_t now) { composed = test::ComposeFrame(sprites, dirty, screen, state, wipe, now); }
     // Slot 1 a background of the whole design space; slots 2-4 standing
     // figures of 200 × 400 script units: an ellipse with a soft edge.
     void MakePictures() {
@@ -212,17 +198,6 @@ const Pin kPins[] = {
     {"moved-partly-recomposed", 0x7caf9cba6693d64aull, 0x4359e5d1da6e4084ull},
 };
 
-void Shoot(const Stage& st, const std::string& name) {
-    const char* dir = std::getenv("VN_SHOT_DIR");
-    if (dir == nullptr) return;
-    RgbaImage image{st.screen.logicalWidth, st.screen.logicalHeight, {}};
-    for (size_t i = 0; i < st.screen.backBuffer.size(); i += 3) {
-        image.rgba.insert(image.rgba.end(),
-                          {st.screen.backBuffer[i + 2], st.screen.backBuffer[i + 1], st.screen.backBuffer[i], 255});
-    }
-    EXPECT_TRUE(WritePngFile(std::string(dir) + "/" + name + ".png", image));
-}
-
 class ComposedScene : public ::testing::TestWithParam<int> {};
 
 TEST_P(ComposedScene, MatchesItsPinnedHash) {
@@ -233,9 +208,9 @@ TEST_P(ComposedScene, MatchesItsPinnedHash) {
         Stage st(w, h);
         scene.build(st);
         EXPECT_EQ(st.fatal, 0u);
-        const uint64_t got = Fnv1a64(st.screen.backBuffer);
+        const uint64_t got = test::Fnv1a64(st.screen.backBuffer);
         EXPECT_EQ(got, expected) << scene.name << " " << w << "x" << h << std::hex << " got 0x" << got;
-        Shoot(st, std::to_string(w) + "x" + std::to_string(h) + "-" + scene.name);
+        test::ShootBackBuffer(st.screen, std::to_string(w) + "x" + std::to_string(h) + "-" + scene.name);
     }
 }
 

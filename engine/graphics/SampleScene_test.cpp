@@ -10,19 +10,13 @@
 
 #include "engine/graphics/ArchiveSet.h"
 #include "engine/graphics/PictureSlots.h"
+#include "engine/graphics/SceneShots_test.h"
 #include "engine/graphics/Screen.h"
 #include "engine/graphics/SpriteTable.h"
 #include "host/HostFileSystem.h"
-#include "host/Png.h"
 
 namespace vn {
 namespace {
-
-uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
 
 // One converted tree with its pictures in slots: 1 the background, 2-4
 // three standing pictures, 5 a face, 6 the message window.
@@ -49,14 +43,7 @@ struct SampleStage {
         if (s == nullptr) return nullptr;
         return sprites.Show(index, slot, 0, 0, s->sourceWidth, s->sourceHeight, x, y, 0, 0, priority, fatal);
     }
-    void Frame(uint32_t now) {
-        sprites.BeginFrame();
-        sprites.Update(now);
-        sprites.RemoveDeleted();
-        sprites.MarkChanged();
-        sprites.Compose({screen.backBuffer.data(), screen.logicalWidth, screen.logicalHeight}, state, wipe, now);
-        dirty.Clear();
-    }
+    void Frame(uint32_t now) { test::ComposeFrame(sprites, dirty, screen, state, wipe, now); }
 
     HostFileSystem files;
     ArchiveSet archives;
@@ -104,17 +91,6 @@ const Scene kScenes[] = {
      0xff266312b6e08436ull, 0xcd5b2fdaf47aba46ull},
 };
 
-void Shoot(const SampleStage& st, const std::string& name) {
-    const char* dir = std::getenv("VN_SHOT_DIR");
-    if (dir == nullptr) return;
-    RgbaImage image{st.screen.logicalWidth, st.screen.logicalHeight, {}};
-    for (size_t i = 0; i < st.screen.backBuffer.size(); i += 3) {
-        image.rgba.insert(image.rgba.end(),
-                          {st.screen.backBuffer[i + 2], st.screen.backBuffer[i + 1], st.screen.backBuffer[i], 255});
-    }
-    WritePngFile(std::string(dir) + "/sample-" + name + ".png", image);
-}
-
 TEST(SampleScene, MatchesItsPinnedHash) {
     const char* data = std::getenv("VN_SAMPLE_DATA");
     ASSERT_NE(data, nullptr) << "VN_SAMPLE_DATA names the converted sample trees";
@@ -125,9 +101,9 @@ TEST(SampleScene, MatchesItsPinnedHash) {
             scene.build(stage);
             stage.Frame(0);
             EXPECT_EQ(stage.fatal, 0u);
-            const uint64_t hash = Fnv1a64(stage.screen.backBuffer);
+            const uint64_t hash = test::Fnv1a64(stage.screen.backBuffer);
             EXPECT_EQ(hash, pin) << scene.name << " at " << size << std::hex << ": 0x" << hash;
-            Shoot(stage, std::string(scene.name) + "-" + size);
+            test::ShootBackBuffer(stage.screen, "sample-" + std::string(scene.name) + "-" + size);
         }
     }
 }

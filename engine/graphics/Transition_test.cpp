@@ -9,21 +9,15 @@
 #include <cstdlib>
 
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/SceneShots_test.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "formats/io/MemoryFileSystem.h"
 #include "formats/mlz/MlzWriter.h"
 #include "formats/picture/Bitmap.h"
 #include "formats/rbp/RbpWriter.h"
-#include "host/Png.h"
 
 namespace vn {
 namespace {
-
-uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
 
 struct Rig {
     explicit Rig(const BuildProfile& profile)
@@ -293,18 +287,11 @@ TEST(Transition, ScenesInProgressMatchTheirPinnedHashes) {
                 rig.graphics.WipeWaitStep(rig.Keys(), rig.fatal);
             }
             rig.Frame();
-            const uint64_t got = Fnv1a64(rig.screen.backBuffer);
+            const uint64_t got = test::Fnv1a64(rig.screen.backBuffer);
             EXPECT_EQ(got, expected) << kPins[scene].name << " " << profile.logicalWidth << std::hex << " got 0x"
                                      << got;
-            if (const char* dir = std::getenv("VN_SHOT_DIR")) {
-                RgbaImage image{rig.screen.logicalWidth, rig.screen.logicalHeight, {}};
-                const auto& b = rig.screen.backBuffer;
-                for (size_t i = 0; i < b.size(); i += 3)
-                    image.rgba.insert(image.rgba.end(), {b[i + 2], b[i + 1], b[i], 255});
-                WritePngFile(std::string(dir) + "/" + std::to_string(rig.screen.logicalWidth) + "x" +
-                                 std::to_string(rig.screen.logicalHeight) + "-" + kPins[scene].name + ".png",
-                             image);
-            }
+            test::ShootBackBuffer(rig.screen, std::to_string(rig.screen.logicalWidth) + "x" +
+                                                  std::to_string(rig.screen.logicalHeight) + "-" + kPins[scene].name);
         }
     }
 }

@@ -44,10 +44,12 @@ std::string Join(std::string_view folder, std::string_view name) {
     return out;
 }
 
-bool IsTest(std::string_view path) {
-    const std::string_view suffix = "_test.cpp";
-    return path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
+
+// Test sources and the headers only tests include.
+bool IsTest(std::string_view path) { return EndsWith(path, "_test.cpp") || EndsWith(path, "_test.h"); }
 
 bool Allowed(const std::vector<std::string>& folders, const std::string& target) {
     return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return FolderHolds(f, target); });

@@ -52,6 +52,7 @@ TEST(LayerCheck, NamesTheLineOfAnIncludeOutsideTheRow) {
          {"formats/mlz/Lzss.cpp:1: includes \"../../engine/graphics/Sprite.h\", which formats may not use"}},
         // Tests have a column of their own; other files of the folder do not.
         {"engine/graphics/Sprite_test.cpp", "#include \"engine/platform/headless/HeadlessPlatform.h\"\n", {}},
+        {"engine/graphics/Scene_test.h", "#include \"engine/platform/headless/HeadlessPlatform.h\"\n", {}},
         {"engine/graphics/SpriteFixture.h",
          "#include \"engine/platform/headless/HeadlessPlatform.h\"\n",
          {"engine/graphics/SpriteFixture.h:1: includes \"engine/platform/headless/HeadlessPlatform.h\", which "
