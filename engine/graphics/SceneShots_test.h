@@ -43,7 +43,8 @@ inline void ShootBackBuffer(const Screen& screen, const std::string& name) {
     if (dir == nullptr) return;
     RgbaImage image{screen.logicalWidth, screen.logicalHeight, {}};
     for (size_t i = 0; i + 2 < screen.backBuffer.size(); i += 3) {
-        image.rgba.insert(image.rgba.end(), {screen.backBuffer[i + 2], screen.backBuffer[i + 1], screen.backBuffer[i], 255});
+        image.rgba.insert(image.rgba.end(),
+                          {screen.backBuffer[i + 2], screen.backBuffer[i + 1], screen.backBuffer[i], 255});
     }
     EXPECT_TRUE(WritePngFile(std::string(dir) + "/" + name + ".png", image));
 }
