@@ -50,6 +50,8 @@ TEST(GtkDialog, OpensWithItsDefaultSettingsAndCloses) {
         EXPECT_EQ(view.Text(kIdFolder), "/games/LG");
         EXPECT_EQ(view.Text(kIdEncoder), "LAME : 3.100");
         EXPECT_EQ(view.Text(kIdProgress), "");
+        EXPECT_EQ(view.Text(kIdOutput), "/tmp/data");
+        EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(view.Widget(kIdOutput))));
         EXPECT_EQ(view.Text(kIdStart), "開始(_S)");
         EXPECT_EQ(view.Text(kIdBrowse), "参照(_F)");
         const struct {
