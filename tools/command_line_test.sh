@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 # program, then what its help must list, each at the start of a line followed by a description
 help_rows=(
   "convVarnek -h,--help --version --source --output --screen --quality --music-bitrate --music-rate
-   --music-stereo --voice-bitrate --voice-rate --no-pictures --no-music --no-voices --dialog-snapshot"
+   --music-stereo --voice-bitrate --voice-rate --no-pictures --no-music --no-voices --dialog-snapshot --dialog-convert"
   "mlz -h,--help --version list extract cat pack --tsv --store"
   "rbp -h,--help --version info decode encode SOURCE IN --tint --quality --placement --source --mask --keep-jpeg"
   "pac -h,--help --version list extract pack --method"
@@ -42,7 +42,8 @@ done
 # program and arguments that must be refused as a usage error
 usage_errors=(
   "convVarnek --frobnicate" "convVarnek --screen 800x600" "convVarnek --quality" "convVarnek extra"
-  "convVarnek --dialog-snapshot a.png --no-music"
+  "convVarnek --dialog-snapshot a.png --no-music" "convVarnek --dialog-convert game"
+  "convVarnek --dialog-snapshot a.png --dialog-convert game --no-music"
   "mlz" "mlz bogus" "mlz list" "mlz list --store a.mlz" "mlz extract a.mlz"
   "rbp decode a b --tint 0x1000000" "rbp encode a b --placement 3" "rbp encode a b --quality 4" "rbp info a b"
   "pac pack out.pac" "pac pack out.pac --method 3" "pac list"

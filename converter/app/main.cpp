@@ -42,10 +42,19 @@ int main(int argc, char** argv) {
     CLI::Option* snapshotOption =
         app.add_option("--dialog-snapshot", snapshot, "test aid: draw the dialog once into a PNG and close")
             ->option_text("FILE.png");
+    std::string convert;
+    CLI::Option* convertOption =
+        app.add_option("--dialog-convert", convert,
+                       "test aid: with --dialog-snapshot, convert the game in DIR first and draw the job's end")
+            ->option_text("DIR");
     if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
     if (snapshotOption->count() > 0) {
-        if (argc != 3) return vn::UsageError(app, "--dialog-snapshot goes alone");
-        return vn::RunGtkDialog(std::move(services), snapshot.c_str());
+        if (argc != (convertOption->count() > 0 ? 5 : 3)) {
+            return vn::UsageError(app, "--dialog-snapshot goes alone or with --dialog-convert");
+        }
+        return vn::RunGtkDialog(std::move(services), snapshot.c_str(),
+                                convertOption->count() > 0 ? convert.c_str() : nullptr);
     }
+    if (convertOption->count() > 0) return vn::UsageError(app, "--dialog-convert needs --dialog-snapshot");
     return vn::RunCommandLine(options, std::move(services), isatty(STDOUT_FILENO) != 0);
 }

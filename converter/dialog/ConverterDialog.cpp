@@ -83,6 +83,7 @@ void ConverterDialog::ShowSettings() {
     view_.SetCheck(kIdStereo, state_.stereo);
     view_.SetText(kIdProgress, "");
     view_.SetText(kIdFolder, DisplayPath(state_.gameFolder));
+    view_.SetText(kIdOutput, DisplayPath(JoinPath(state_.outputFolder, "data")));
 }
 
 void ConverterDialog::OnInitDialog() {
@@ -114,6 +115,7 @@ bool ConverterDialog::SetOutputFolder(const std::string& hostPath) {
     auto folder = ToFolder(hostPath);
     if (!folder) return false;
     state_.outputFolder = *folder;
+    view_.SetText(kIdOutput, DisplayPath(JoinPath(state_.outputFolder, "data")));
     return true;
 }
 

@@ -104,6 +104,7 @@ TEST_F(ConverterDialogTest, OpensWithTheDefaultSettings) {
     EXPECT_EQ(view.texts[kIdFolder], "/games/LG");
     EXPECT_EQ(view.texts[kIdEncoder], "LAME : 3.100");
     EXPECT_EQ(view.texts[kIdProgress], "");
+    EXPECT_EQ(view.texts[kIdOutput], "/work/out/data");
     EXPECT_EQ(view.timers, (std::map<int, int>{{1, 100}}));
     EXPECT_EQ(dialog->State().gameFolder, "\\games\\LG");
     EXPECT_EQ(dialog->State().outputFolder, "\\work\\out");

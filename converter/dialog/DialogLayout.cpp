@@ -36,6 +36,9 @@ constexpr ControlSpec kControls[] = {
     {kIdQuality, K::DropDown, "", kQualities, 130, 94, 74, 14},
     {kIdNone, K::Label, "画質", {}, 108, 97, 20, 8},
     {kIdNone, K::GroupBox, "画面サイズ", {}, 7, 86, 97, 28},
+    // Added under the design's controls: where the job writes, read-only.
+    {kIdNone, K::Label, DialogTexts::kOutputLabel.data(), {}, 7, 166, 28, 8},
+    {kIdOutput, K::Edit, "", {}, 37, 163, 167, 14},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The converter dialog's controls in resource order: identifier, kind, text
-// or items, and place in dialog units (the dialog is 211 x 163). Texts are
+// or items, and place in dialog units (the dialog is 211 x 163, and one row
+// taller for the output folder, which the design does not show). Texts are
 // UTF-8, for the window system.
 
 #include <span>
@@ -24,7 +25,8 @@ enum ControlId {
     kIdVoices = 1014,
     kIdScreenSize = 1018,
     kIdQuality = 1019,
-    kIdNone = -1,  // labels and group boxes
+    kIdOutput = 1020,  // added: the folder the data tree goes into
+    kIdNone = -1,      // labels and group boxes
 };
 
 enum class ControlKind { Edit, Button, DropDown, CheckBox, Label, GroupBox };
@@ -38,7 +40,7 @@ struct ControlSpec {
 };
 
 constexpr int kDialogWidth = 211;
-constexpr int kDialogHeight = 163;
+constexpr int kDialogHeight = 163 + 18;
 constexpr int kTimerId = 1;
 constexpr int kTimerPeriodMs = 100;
 
@@ -57,6 +59,7 @@ struct DialogTexts {
     static constexpr std::string_view kNotGameFolderCaption = "フォルダ異常";
     static constexpr std::string_view kEncoderLabel = "LAME : ";
     static constexpr std::string_view kProgress = "変換データ数：";
+    static constexpr std::string_view kOutputLabel = "出力先";
 };
 
 }  // namespace vn

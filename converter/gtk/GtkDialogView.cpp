@@ -1,5 +1,7 @@
 #include "converter/gtk/GtkDialogView.h"
 
+#include <cstdio>
+
 #include "converter/dialog/DialogLayout.h"
 
 namespace vn {
@@ -37,6 +39,12 @@ GtkWidget* MakeControl(const ControlSpec& spec) {
         case ControlKind::Label: {
             GtkWidget* label = gtk_label_new(spec.text);
             gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+            // A long line (a job's summary) stays in its place; the tooltip holds all of it.
+            // (a small natural width too, or the window grows to the text).
+            if (spec.id != kIdNone) {
+                gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+                gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
+            }
             return label;
         }
         case ControlKind::GroupBox: return gtk_frame_new(spec.text);
@@ -129,12 +137,14 @@ GtkWidget* GtkDialogView::Control(int id) const {
 
 void GtkDialogView::SetText(int id, const std::string& text) {
     GtkWidget* w = Control(id);
-    if (GTK_IS_ENTRY(w))
+    if (GTK_IS_ENTRY(w)) {
         gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
-    else if (GTK_IS_LABEL(w))
+    } else if (GTK_IS_LABEL(w)) {
         gtk_label_set_text(GTK_LABEL(w), text.c_str());
-    else if (GTK_IS_BUTTON(w))
+        gtk_widget_set_tooltip_text(w, text.empty() ? nullptr : text.c_str());
+    } else if (GTK_IS_BUTTON(w)) {
         gtk_button_set_label(GTK_BUTTON(w), text.c_str());
+    }
 }
 
 void GtkDialogView::SetSelection(int id, int index) {
@@ -208,6 +218,10 @@ std::optional<std::string> GtkDialogView::BrowseFolder(const std::string& title)
 }
 
 void GtkDialogView::Warn(const std::string& text, const std::string& caption) {
+    if (!warningBoxes_) {
+        std::fprintf(stderr, "%s: %s%s", caption.c_str(), text.c_str(), text.ends_with('\n') ? "" : "\n");
+        return;
+    }
     GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
                                             "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());

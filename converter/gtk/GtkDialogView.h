@@ -36,6 +36,9 @@ public:
     int Selection(int id) const;
     bool Sensitive(int id) const;
     GtkWidget* Widget(int id) const { return Control(id); }
+    // For the snapshot aid: warnings go to standard error, as a box would
+    // wait for a click and cover the window being drawn.
+    void WarnOnStandardError() { warningBoxes_ = false; }
 
 private:
     static gboolean OnTimerTick(gpointer self);
@@ -49,11 +52,13 @@ private:
     std::map<int, GtkWidget*> controls_;
     ConverterDialog* dialog_ = nullptr;
     guint timer_ = 0;
-    bool updating_ = false;  // set while the logic changes a control, so no handler runs
+    bool updating_ = false;
+    bool warningBoxes_ = true;  // set while the logic changes a control, so no handler runs
 };
 
 // The dialog until its window is closed. snapshotPng (a test aid): draw the
-// window once, save it as PNG there and close.
-int RunGtkDialog(DialogServices services, const char* snapshotPng);
+// window once, save it as PNG there and close; with convertFolder, start a
+// job on that game folder first and draw the window when it has ended.
+int RunGtkDialog(DialogServices services, const char* snapshotPng, const char* convertFolder = nullptr);
 
 }  // namespace vn

@@ -8,6 +8,7 @@ namespace {
 struct Snapshot {
     GtkWidget* window;
     const char* path;
+    const ConverterDialog* dialog;
     bool saved = false;
 };
 
@@ -24,9 +25,31 @@ gboolean TakeSnapshot(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// Polls until the job has ended and its outcome is shown, then leaves the
+// window a moment to redraw before the snapshot.
+gboolean SnapshotWhenJobEnds(gpointer data) {
+    auto* shot = static_cast<Snapshot*>(data);
+    if (shot->dialog->Job() != nullptr) return G_SOURCE_CONTINUE;
+    g_timeout_add(500, TakeSnapshot, shot);
+    return G_SOURCE_REMOVE;
+}
+
+// The conversion the snapshot shows; false (and one line) when it cannot start.
+bool StartConversion(ConverterDialog& dialog, const char* folder) {
+    if (!dialog.SetGameFolder(folder)) {
+        std::fprintf(stderr, "convVarnek: --dialog-convert %s: the folder has no Shift-JIS name\n", folder);
+        return false;
+    }
+    if (dialog.CheckStart() != StartResult::Ready) {
+        std::fprintf(stderr, "convVarnek: --dialog-convert %s: no LucentGrove.exe there, or no MP3 encoder\n", folder);
+        return false;
+    }
+    return dialog.OnStart() == StartResult::Started;
+}
+
 }  // namespace
 
-int RunGtkDialog(DialogServices services, const char* snapshotPng) {
+int RunGtkDialog(DialogServices services, const char* snapshotPng, const char* convertFolder) {
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "convVarnek: no display for the dialog (see --help for the command line)\n");
         return 1;
@@ -40,8 +63,14 @@ int RunGtkDialog(DialogServices services, const char* snapshotPng) {
                      }),
                      nullptr);
     gtk_widget_show_all(view.Window());
-    Snapshot shot{view.Window(), snapshotPng};
-    if (snapshotPng) g_timeout_add(700, TakeSnapshot, &shot);
+    Snapshot shot{view.Window(), snapshotPng, &dialog};
+    if (convertFolder) {
+        view.WarnOnStandardError();
+        if (!StartConversion(dialog, convertFolder)) return 1;
+        g_timeout_add(100, SnapshotWhenJobEnds, &shot);
+    } else if (snapshotPng) {
+        g_timeout_add(700, TakeSnapshot, &shot);
+    }
     gtk_main();
     gtk_widget_hide(view.Window());
     // Leaving while a job runs: the dialog waits for it before it goes.

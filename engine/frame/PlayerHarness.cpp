@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace vn {
 namespace {
@@ -36,28 +37,40 @@ void PlayerHarness::Attach() {
     game_.observer = this;
 }
 
+void PlayerHarness::Report(const char* option, const FrameFile& file, const std::string& what) {
+    std::fprintf(stderr, "%s: %s %u: %s\n", game_.profile.executable, option, file.frame, what.c_str());
+    failed_ = true;
+}
+
 void PlayerHarness::AfterFrame(GameSystem&) {
     const uint32_t frame = game_.frame;
     Platform& platform = game_.platform;
     for (const FrameFile& shot : options_.shots) {
-        if (shot.frame == frame && !platform.SaveScreenshot(shot.path)) {
-            std::fprintf(stderr, "%s: cannot write %s\n", game_.profile.executable, shot.path.c_str());
-            failed_ = true;
-        }
+        if (shot.frame == frame && !platform.SaveScreenshot(shot.path))
+            Report("--shot", shot, "cannot write " + shot.path);
     }
     for (const FrameFile& dump : options_.dumps) {
         if (dump.frame == frame && !platform.WriteHostFile(dump.path, game_.DumpState().dump(2) + "\n")) {
-            std::fprintf(stderr, "%s: cannot write %s\n", game_.profile.executable, dump.path.c_str());
-            failed_ = true;
+            Report("--dump-at", dump, "cannot write " + dump.path);
         }
     }
     if (options_.frames && *options_.frames == frame) game_.RequestClose();
 }
 
 bool PlayerHarness::AtExit() {
+    // A run closed early (the window, a quit event, a fatal error) never wrote these.
+    for (const auto& [option, files] :
+         {std::pair{"--shot", &options_.shots}, std::pair{"--dump-at", &options_.dumps}}) {
+        for (const FrameFile& file : *files) {
+            if (file.frame > game_.frame) {
+                Report(option, file,
+                       "the run ended after frame " + std::to_string(game_.frame) + "; " + file.path + " not written");
+            }
+        }
+    }
     if (options_.dumpState.empty()) return true;
     if (game_.platform.WriteHostFile(options_.dumpState, game_.DumpState().dump(2) + "\n")) return true;
-    std::fprintf(stderr, "%s: cannot write %s\n", game_.profile.executable, options_.dumpState.c_str());
+    std::fprintf(stderr, "%s: --dump-state: cannot write %s\n", game_.profile.executable, options_.dumpState.c_str());
     return false;
 }
 

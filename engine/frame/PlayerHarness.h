@@ -13,7 +13,9 @@ public:
     PlayerHarness(GameSystem& game, const PlayerOptions& options) : game_(game), options_(options) {}
 
     void Attach();  // after the game's initialisation
-    bool AtExit();  // the exit dump; false when a file could not be written
+    // Names the shots and dumps the run never reached, then writes the exit
+    // dump; false when that file could not be written.
+    bool AtExit();
     bool Failed() const { return failed_; }
 
     // The pattern: colour bars, a one-pixel white frame and a diagonal.
@@ -22,6 +24,9 @@ public:
     void AfterFrame(GameSystem& game) override;
 
 private:
+    // One line naming the option, its frame and the file; the run fails.
+    void Report(const char* option, const FrameFile& file, const std::string& what);
+
     GameSystem& game_;
     const PlayerOptions& options_;
     bool failed_ = false;

@@ -18,7 +18,10 @@ constexpr int kStartFailed = 1;
 }  // namespace
 
 int RunGame(Platform& platform, const PlayerOptions& options) {
-    if (platform.RaiseRunningInstance()) return 0;
+    if (platform.RaiseRunningInstance()) {
+        std::fprintf(stderr, "%s: already running; raised its window\n", platform.Profile().executable);
+        return 0;
+    }
     const char* failure = nullptr;
     auto game = StartGame(platform, failure);
     if (!game) {

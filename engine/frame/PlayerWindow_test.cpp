@@ -29,11 +29,16 @@ TEST_F(PlayerWindow, TitlesAndSizesOfBothBuilds) {
         const char* args;
         const char* title;
         int width, height;
+        const char* says;  // on standard error, "" for nothing
     } cases[] = {
-        {kSigmarion3, "--scale 2", "Varnek for sigmarion3", 640, 480},
-        {kSigmarion3, "--scale 1", "Varnek for sigmarion3", 320, 240},
-        {kPocketPc, "--scale 1", "Varnek", 640, 480},
-        {kPocketPc, "--scale 1 --portrait", "Varnek", 480, 640},
+        {kSigmarion3, "--scale 2", "Varnek for sigmarion3", 640, 480, ""},
+        {kSigmarion3, "--scale 1", "Varnek for sigmarion3", 320, 240, ""},
+        {kPocketPc, "--scale 1", "Varnek", 640, 480, ""},
+        {kPocketPc, "--scale 1 --portrait", "Varnek", 480, 640, ""},
+        // 1280 × 1024 less the window's frame holds three times 320 × 240.
+        {kSigmarion3, "--scale 16", "Varnek for sigmarion3", 960, 720,
+         "player-sigmarion3: --scale 16 does not fit the display; using 3\n"},
+        {kPocketPc, "--scale 5", "Varnek", 640, 480, "player-pocketpc: --scale 5 does not fit the display; using 1\n"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(UnderXvfb(std::string(c.player) + " " + c.args + " --root " + t.path.string() +
@@ -45,6 +50,8 @@ TEST_F(PlayerWindow, TitlesAndSizesOfBothBuilds) {
         EXPECT_EQ(At(dump, "/platform/windowWidth"), c.width) << c.args;
         EXPECT_EQ(At(dump, "/platform/windowHeight"), c.height) << c.args;
         EXPECT_EQ(At(dump, "/platform/framesStarted"), 10);
+        const std::string err = ReadText(t / "err.txt");
+        EXPECT_EQ(err.find(*c.says == '\0' ? "--scale" : c.says) != std::string::npos, *c.says != '\0') << err;
     }
 }
 
@@ -75,6 +82,8 @@ TEST_F(PlayerWindow, SecondStartRaisesTheFirstAndExitsZero) {
     ASSERT_EQ(UnderXvfb(first + " &\nsleep 1.5\n" + second + "\necho $? > " + (t / "rc.txt") + "\nwait\n"), 0)
         << ReadText(t / "err.txt");
     EXPECT_EQ(ReadText(t / "rc.txt"), "0\n");
+    EXPECT_NE(ReadText(t / "err.txt").find("player-sigmarion3: already running; raised its window\n"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(t.path / "second.json"));  // it left before creating anything
     EXPECT_EQ(At(ReadDump(t / "first.json"), "/platform/raiseRequests"), 1);
 }

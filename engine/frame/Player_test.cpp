@@ -220,6 +220,38 @@ TEST(Player, CommandLineErrors) {
     }
 }
 
+// A shot or dump that is not written fails the run with one line naming the
+// option and the frame: out of the run's range (refused before it starts),
+// not reached (the run was closed earlier), or not writable.
+TEST(Player, ShotsAndDumpsNotWrittenAreErrors) {
+    TempFolder t;
+    std::ofstream(t / "quit.txt") << "3 quit\n";
+    const std::string root = " --headless --root " + t.path.string();
+    const struct {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {" --frames 5 --shot 9:" + (t / "a.png"), 2, "--shot 9: the run closes after frame 5"},
+        {" --frames 5 --dump-at 0:" + (t / "a.json"), 2, "--dump-at 0: frames count from 1"},
+        {" --events " + (t / "quit.txt") + " --dump-at 40:" + (t / "a.json"), 1,
+         "--dump-at 40: the run ended after frame"},
+        {" --events " + (t / "quit.txt") + " --shot 2:" + (t / "b.png") + " --shot 40:" + (t / "a.png"), 1,
+         "--shot 40: the run ended after frame"},
+        {" --frames 3 --shot 2:" + (t / "no/such/folder.png"), 1,
+         "--shot 2: cannot write " + (t / "no/such/folder.png")},
+        {" --frames 3 --dump-at 2:" + t.path.string(), 1, "--dump-at 2: cannot write " + t.path.string()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunCommand(std::string(kSigmarion3) + root + c.args + " 2>" + (t / "err.txt")), c.status) << c.args;
+        const std::string err = ReadText(t / "err.txt");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("player-sigmarion3: " + c.says, 0), 0u) << err;
+        EXPECT_FALSE(std::filesystem::exists(t.path / "a.png") || std::filesystem::exists(t.path / "a.json")) << c.args;
+    }
+    EXPECT_TRUE(std::filesystem::exists(t.path / "b.png"));  // the reached shot was still written
+}
+
 TEST(Player, WithoutADisplayTheWindowBuildSaysSo) {
     TempFolder t;
     EXPECT_EQ(RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(kPocketPc) + " --root " +

@@ -14,7 +14,10 @@
 namespace vn {
 namespace {
 
-constexpr int kColumns = 10, kThumbW = 160, kThumbH = 120, kCellW = 168, kCellH = 146;
+constexpr int kColumns = 10, kThumbW = 160, kThumbH = 120, kCellW = 168, kCellH = 146, kTitleH = 30;
+// Text sizes whose hinted underscore keeps a pixel row: at 12 and 16 pixels
+// IPA Gothic's collapses, and names such as bg01_gate.rbp lost it.
+constexpr int kLabelSize = 13, kTitleSize = 15;
 constexpr const char* kArchives[] = {"bg", "Stand", "Visual", "Face", "Thumbnail", "System"};
 
 struct Shot {
@@ -40,21 +43,51 @@ bool DecodeMask(const std::vector<uint8_t>& rbp, RbpPicture& out) {
 }
 
 void DrawCell(Picture& sheet, TextPainter& text, const Shot& shot, int index) {
-    const int x0 = (index % kColumns) * kCellW + 4, y0 = (index / kColumns) * kCellH + 4;
-    const RbpPicture& p = shot.picture;
-    const int scale = std::max({1000, p.width * 1000 / kThumbW + 1, p.height * 1000 / kThumbH + 1});
-    const int w = std::max(1, p.width * 1000 / scale), h = std::max(1, p.height * 1000 / scale);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* s = &p.pixels[(static_cast<size_t>(y * scale / 1000) * p.width + x * scale / 1000) * 4];
+    const int x0 = (index % kColumns) * kCellW + 4, y0 = kTitleH + (index / kColumns) * kCellH + 4;
+    const RbpPicture small = ShrinkToFit(shot.picture, kThumbW, kThumbH);
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            const uint8_t* s = &small.pixels[(static_cast<size_t>(y) * small.width + x) * 4];
             const Rgb checker = ((x / 8 + y / 8) % 2) ? Rgb{200, 200, 200} : Rgb{240, 240, 240};
             sheet.Set(x0 + x, y0 + y, Mix(checker, {s[2], s[1], s[0]}, s[3] == 255 ? 256 : s[3]));
         }
     }
-    text.Draw(sheet, x0, y0 + kThumbH + 2, 12, {40, 40, 60}, shot.label);
+    text.Draw(sheet, x0, y0 + kThumbH + 2, kLabelSize, {40, 40, 60}, shot.label);
 }
 
 }  // namespace
+
+// A box filter: every pixel of the picture counts once, so a dithered
+// picture shows its mean colour instead of whichever dot a sample hits.
+// Colours are weighted by alpha, so transparent pixels lend no colour.
+RbpPicture ShrinkToFit(const RbpPicture& p, int maxWidth, int maxHeight) {
+    if (p.width <= maxWidth && p.height <= maxHeight) return p;
+    // The aspect kept; per mille, as the cells have always been sized.
+    const int scale = std::max(p.width * 1000 / maxWidth + 1, p.height * 1000 / maxHeight + 1);
+    RbpPicture out;
+    out.width = std::max(1, p.width * 1000 / scale);
+    out.height = std::max(1, p.height * 1000 / scale);
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = y * p.height / out.height, y1 = std::max(y0 + 1, (y + 1) * p.height / out.height);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = x * p.width / out.width, x1 = std::max(x0 + 1, (x + 1) * p.width / out.width);
+            uint64_t sum[4] = {};
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* s = &p.pixels[(static_cast<size_t>(sy) * p.width + sx) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += uint64_t{s[c]} * s[3];
+                    sum[3] += s[3];
+                }
+            }
+            uint8_t* d = &out.pixels[(static_cast<size_t>(y) * out.width + x) * 4];
+            const uint64_t n = static_cast<uint64_t>(x1 - x0) * (y1 - y0);
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(sum[3] == 0 ? 0 : (sum[c] + sum[3] / 2) / sum[3]);
+            d[3] = static_cast<uint8_t>((sum[3] + n / 2) / n);
+        }
+    }
+    return out;
+}
 
 int ContactSheet::Write(const std::string& dataFolder, bool vga, const std::string& pngPath, std::string* error) {
     std::vector<Shot> shots;
@@ -78,7 +111,13 @@ int ContactSheet::Write(const std::string& dataFolder, bool vga, const std::stri
         return -1;
     }
     const int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
-    Picture sheet(kColumns * kCellW, rows * kCellH, {250, 250, 252});
+    Picture sheet(kColumns * kCellW, kTitleH + rows * kCellH, {250, 250, 252});
+    std::string folder = Cp932ToUtf8Lossy(dataFolder);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const std::string title = std::string(vga ? "640 × 480" : "320 × 240") +
+                              " pictures: " + std::to_string(shots.size()) + " from " + folder +
+                              ", each shrunk to fit " + std::to_string(kThumbW) + " × " + std::to_string(kThumbH);
+    text_.Draw(sheet, 6, 7, kTitleSize, {20, 20, 40}, title);
     for (size_t i = 0; i < shots.size(); ++i) DrawCell(sheet, text_, shots[i], static_cast<int>(i));
     RgbaImage png{sheet.Width(), sheet.Height(), {}};
     png.rgba.reserve(static_cast<size_t>(png.width) * png.height * 4);

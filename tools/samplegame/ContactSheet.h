@@ -1,14 +1,19 @@
 #pragma once
-// A contact sheet of a converted data tree: every picture of its picture
-// archives, shrunk into labelled cells over a checkerboard (which shows
-// through transparent parts), as one PNG.
+// A contact sheet of a converted data tree: a title line naming the screen
+// size, then every picture of its picture archives, shrunk into labelled
+// cells over a checkerboard (which shows through transparent parts), as one PNG.
 
 #include <string>
 
 #include "formats/io/FileSystem.h"
+#include "formats/rbp/RbpDecoder.h"
 #include "tools/samplegame/TextPainter.h"
 
 namespace vn {
+
+// The picture shrunk with a box filter to fit the size, its aspect kept
+// (a picture that fits comes back as it is).
+RbpPicture ShrinkToFit(const RbpPicture& picture, int maxWidth, int maxHeight);
 
 class ContactSheet {
 public:

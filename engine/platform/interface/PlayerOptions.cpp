@@ -1,6 +1,8 @@
 #include "engine/platform/interface/PlayerOptions.h"
 
 #include <charconv>
+#include <string>
+#include <utility>
 
 #include "host/Arguments.h"
 
@@ -84,6 +86,16 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     o.shots = ToFrameFiles(shots);
     o.dumps = ToFrameFiles(dumps);
     o.windowShots = ToFrameFiles(windowShots);
+    // Frames count from 1, and --frames closes the run after its frame.
+    for (const auto& [option, files] : {std::pair{"--shot", &o.shots}, std::pair{"--dump-at", &o.dumps}}) {
+        for (const FrameFile& file : *files) {
+            if (file.frame == 0) return UsageError(app, std::string(option) + " 0: frames count from 1");
+            if (o.frames && file.frame > *o.frames) {
+                return UsageError(app, std::string(option) + " " + std::to_string(file.frame) +
+                                           ": the run closes after frame " + std::to_string(*o.frames) + " (--frames)");
+            }
+        }
+    }
     return o;
 }
 

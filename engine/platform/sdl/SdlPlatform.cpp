@@ -73,12 +73,14 @@ int SdlPlatform::ViewHeight() const {
 
 bool SdlPlatform::CreateMainWindow() {
     const int w = ViewWidth(), h = ViewHeight();
-    scale_ = options_.scale;
-    if (scale_ == 0) {
-        SDL_Rect usable{0, 0, w, h};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        // Room for the window's frame and title bar.
-        scale_ = std::max(1, std::min((usable.w - 16) / w, (usable.h - 48) / h));
+    SDL_Rect usable{0, 0, w, h};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // Room for the window's frame and title bar.
+    const int fits = std::max(1, std::min((usable.w - 16) / w, (usable.h - 48) / h));
+    scale_ = options_.scale == 0 ? fits : std::min(options_.scale, fits);
+    if (options_.scale > fits) {
+        std::fprintf(stderr, "%s: --scale %d does not fit the display; using %d\n", profile_.executable, options_.scale,
+                     fits);
     }
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_, h * scale_,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
