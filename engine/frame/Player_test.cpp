@@ -244,7 +244,12 @@ TEST(Player, ShotsAndDumpsNotWrittenAreErrors) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunCommand(std::string(kSigmarion3) + root + c.args + " 2>" + (t / "err.txt")), c.status) << c.args;
-        const std::string err = ReadText(t / "err.txt");
+        // The root holds no decoder overlay; that line is not this test's.
+        std::string err;
+        std::istringstream lines(ReadText(t / "err.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("runs without sound") == std::string::npos) err += line + "\n";
+        }
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.rfind("player-sigmarion3: " + c.says, 0), 0u) << err;
         EXPECT_FALSE(std::filesystem::exists(t.path / "a.png") || std::filesystem::exists(t.path / "a.json")) << c.args;

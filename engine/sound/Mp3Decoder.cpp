@@ -1,5 +1,6 @@
 #include "engine/sound/Mp3Decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -33,10 +34,12 @@ int Mp3Decoder::LoadDecoder(Platform& platform) {
     UnloadDecoder();
     const std::string path = platform.ProgramFolder() + kLibraryName;
     const char* program = platform.Profile().executable;
+    // The user reads the path as the host writes it.
+    std::string shown = platform.ToUtf8(path);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
     void* library = platform.LoadLibrary(path.c_str());
     if (library == nullptr) {
-        std::fprintf(stderr, "%s: cannot load %s; the game runs without sound\n", program,
-                     platform.ToUtf8(path).c_str());
+        std::fprintf(stderr, "%s: cannot load %s; the game runs without sound\n", program, shown.c_str());
         return 1;
     }
     void* found[std::size(kExportNames)] = {};
@@ -46,8 +49,7 @@ int Mp3Decoder::LoadDecoder(Platform& platform) {
         if (found[i] == nullptr) missing = kExportNames[i];
     }
     if (missing != nullptr) {
-        std::fprintf(stderr, "%s: %s has no %s; the game runs without sound\n", program, platform.ToUtf8(path).c_str(),
-                     missing);
+        std::fprintf(stderr, "%s: %s has no %s; the game runs without sound\n", program, shown.c_str(), missing);
         platform.FreeLibrary(library);
         return 0;
     }
