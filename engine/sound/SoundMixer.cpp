@@ -44,8 +44,8 @@ enum ConversionKind { Copy, MonoToStereo, HalveStereo, HalveMono, DoubleStereo, 
 constexpr uint32_t kHalfBytes[] = {8, 4, 16, 8, 4, 2};
 
 int16_t Clamp16(int32_t v) {
-    return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 void Completed(void* user, uint32_t buffer) { static_cast<SoundMixer*>(user)->Complete(buffer); }
@@ -62,8 +62,8 @@ PcmConversion ChooseConversion(uint32_t deviceRate, const PcmFormat& source) {
 
 uint32_t ConvertPcm(const PcmConversion& conversion, const int16_t* in, uint32_t inBytes, int16_t* out,
                     uint32_t outFrames, std::array<int16_t, 2>& previous) {
-    const uint32_t frames = std::min<uint32_t>(outFrames, static_cast<uint32_t>(uint64_t{inBytes} * 2 /
-                                                                                 conversion.halfBytesPerFrame));
+    const uint32_t frames =
+        std::min<uint32_t>(outFrames, static_cast<uint32_t>(uint64_t{inBytes} * 2 / conversion.halfBytesPerFrame));
     const auto half = [](int16_t s) { return static_cast<int16_t>(s / 2); };
     for (uint32_t f = 0; f < frames; ++f) {
         int16_t* o = out + 2 * f;
@@ -334,7 +334,9 @@ nlohmann::json SoundMixer::Dump() {
                             {"loop", c->loop},
                             {"volume", c->volume},
                             {"effectiveVolume", c->effectiveVolume},
-                            {"fade", c->fadeOut ? "out" : c->fadeIn ? "in" : "none"},
+                            {"fade", c->fadeOut  ? "out"
+                                     : c->fadeIn ? "in"
+                                                 : "none"},
                             {"positionMs", position}});
     }
     return {{"deviceRate", deviceRate_}, {"deviceOpen", device_ != nullptr}, {"channels", std::move(channels)}};

@@ -9,9 +9,9 @@ void PutLe32(uint8_t* at, uint32_t v) {
 
 // The 44-byte header of a 16-bit stereo PCM WAVE holding dataBytes.
 std::array<uint8_t, 44> WavHeader(uint32_t rate, uint32_t dataBytes) {
-    std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                              16,  0,   0,   0,   1, 0, 2, 0, 0,   0,   0,   0,   0,   0,   0,   0,
-                              4,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                              ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0,   0,   0,   0,   0,   0,
+                              0,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     PutLe32(&h[4], 36 + dataBytes);
     PutLe32(&h[24], rate);
     PutLe32(&h[28], rate * 4);
