@@ -134,10 +134,13 @@ protected:
     Mp3Decoder decoder;
     MemoryPlatformFiles files;
     StepDevice device;
-    SoundMixer mixer{decoder, files, {[this] { return now; }, [this](uint32_t ms) {
-                                          now += ms;
-                                          device.Cycle();
-                                      }}};
+    SoundMixer mixer{decoder,
+                     files,
+                     {[this] { return now; },
+                      [this](uint32_t ms) {
+                          now += ms;
+                          device.Cycle();
+                      }}};
 };
 
 TEST_F(SoundMixerTest, LevelsAreAppliedAndTheSumSaturates) {
@@ -149,12 +152,9 @@ TEST_F(SoundMixerTest, LevelsAreAppliedAndTheSumSaturates) {
         int16_t expected;
     };
     const Case cases[] = {
-        {10000, 100, 0, -1, 10000},
-        {10000, 50 * 40 / 100, 0, -1, 2000},  // master 50 × music 40 = 20
-        {-10001, 50, 0, -1, -5000},           // truncated toward zero
-        {30000, 100, 30000, 100, 32767},
-        {-30000, 100, -30000, 100, -32768},
-        {20000, 100, -5000, 100, 15000},
+        {10000, 100, 0, -1, 10000},      {10000, 50 * 40 / 100, 0, -1, 2000},  // master 50 × music 40 = 20
+        {-10001, 50, 0, -1, -5000},                                            // truncated toward zero
+        {30000, 100, 30000, 100, 32767}, {-30000, 100, -30000, 100, -32768},  {20000, 100, -5000, 100, 15000},
     };
     for (const Case& c : cases) {
         Add("a.mp3", Sound({c.a}));
@@ -262,9 +262,9 @@ TEST(PcmConversionTest, TurnsEverySourceIntoStereoAtTheDeviceRate) {
         const PcmFormat format{1, c.channels, c.sourceRate, 0, 4, 16, 0};
         std::vector<int16_t> out(c.expected.size() + 2, 0);
         std::array<int16_t, 2> previous{};
-        const uint32_t frames = ConvertPcm(ChooseConversion(c.deviceRate, format), c.in.data(),
-                                           static_cast<uint32_t>(c.in.size() * 2), out.data(),
-                                           static_cast<uint32_t>(out.size() / 2), previous);
+        const uint32_t frames =
+            ConvertPcm(ChooseConversion(c.deviceRate, format), c.in.data(), static_cast<uint32_t>(c.in.size() * 2),
+                       out.data(), static_cast<uint32_t>(out.size() / 2), previous);
         out.resize(frames * 2);
         EXPECT_EQ(out, c.expected) << c.deviceRate << " " << c.sourceRate << " " << c.channels;
     }
