@@ -111,7 +111,10 @@ void SoundMixer::Open(WaveOut* device, uint32_t rate) {
     closing_ = false;
     bufferBytes_ = deviceRate_ == kDeviceRate ? 12288 : 24576;
     for (auto& b : buffers_) b.assign(bufferBytes_ / 2, 0);
-    device_ = device;
+    {
+        std::lock_guard guard(lock_);
+        device_ = device;
+    }
     if (device_ == nullptr) return;
     for (uint32_t i = 0; i < kBuffers; ++i) {
         device_->Write(reinterpret_cast<const uint8_t*>(buffers_[i].data()), bufferBytes_, i);

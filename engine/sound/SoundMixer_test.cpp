@@ -160,7 +160,9 @@ TEST_F(SoundMixerTest, LevelsAreAppliedAndTheSumSaturates) {
         Add("a.mp3", Sound({c.a}));
         Add("b.mp3", Sound({c.b}));
         ASSERT_EQ(Start(5, "a.mp3", c.volumeA), 1);
-        if (c.volumeB >= 0) ASSERT_EQ(Start(6, "b.mp3", c.volumeB), 1);
+        if (c.volumeB >= 0) {
+            ASSERT_EQ(Start(6, "b.mp3", c.volumeB), 1);
+        }
         const std::vector<int16_t> out = Cycle();
         EXPECT_EQ(out.front(), c.expected) << c.a << " " << c.b;
         EXPECT_EQ(out.back(), c.expected) << c.a << " " << c.b;
@@ -291,7 +293,9 @@ std::string CaptureRun(const std::filesystem::path& wav) {
     mixer.Start(0, "loop.mp3", "se\\", 60, 300, true, true, true);
     for (now = 16; now <= 2000; now += 16) {
         device.AdvanceTo(now);
-        if (now == 496) EXPECT_EQ(mixer.Start(5, "one.mp3", "se\\", 100, 0, false, true, false), 1);
+        if (now == 496) {
+            EXPECT_EQ(mixer.Start(5, "one.mp3", "se\\", 100, 0, false, true, false), 1);
+        }
     }
     mixer.Close();
     std::ifstream in(wav, std::ios::binary);
