@@ -233,6 +233,18 @@ TEST_F(SoundMixerTest, LoopingPlaysOnAndTheEndLeavesAnIdleChannel) {
     }
 }
 
+TEST_F(SoundMixerTest, PositionCountsTheDeviceBytesSinceTheFirstMix) {
+    Add("a.mp3", Sound({1}));
+    ASSERT_EQ(Start(2, "a.mp3", 100), 1);
+    EXPECT_EQ(mixer.PositionMs(2), 0);
+    Cycle();
+    EXPECT_EQ(mixer.PositionMs(2), 0);
+    Cycle();
+    Cycle();
+    EXPECT_EQ(mixer.PositionMs(2), 2 * 12288 * 1000 / 88200);
+    EXPECT_EQ(Channels()[0]["positionMs"], 2 * 12288 * 1000 / 88200);
+}
+
 TEST_F(SoundMixerTest, StartFailuresLeaveTheSlotEmpty) {
     Add("a.mp3", Sound({1}));
     EXPECT_EQ(Start(3, "missing.mp3", 100), 0);
