@@ -34,18 +34,24 @@ nlohmann::json DumpSettings(const Settings& settings, const Platform& platform) 
 
 GameSystem::GameSystem(Platform& p)
     : GameBase(p),
+      sound(decoder, p.Files(), {[&p] { return p.Tick(); }, [&p](uint32_t ms) { p.Sleep(ms); }}),
       graphics(p, screen, tick),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
       modes{{ModeTitle, "title", {}},   {ModeEyeCatch, "eyeCatch", {}},   {ModeGallery, "gallery", {}},
             {ModeReplay, "replay", {}}, {ModeSoundRoom, "soundRoom", {}}, {ModeBacklog, "backlog", {}},
-            {ModeScript, "script", {}}} {}
+            {ModeScript, "script", {}}} {
+    // The device may call back at once; the mixer is whole by now.
+    sound.Open(p.WaveOutDevice());
+}
 
 nlohmann::json GameSystem::DumpState() {
     nlohmann::json input = this->input.Dump();
     input["keyDownsSeen"] = keyMap.keyDownsSeen;
     input["skipping"] = skipping;
     const ModeTable::Row* mode = modes.Find(gameMode);
+    nlohmann::json soundPart = sound.Dump();
+    soundPart["decoderBound"] = decoder.Bound();
     // One row per part of the dump.
     const std::pair<const char*, nlohmann::json> parts[] = {
         {"input", std::move(input)},
@@ -53,7 +59,7 @@ nlohmann::json GameSystem::DumpState() {
         {"settings", DumpSettings(settings, platform)},
         {"menu", {{"openRequests", menuOpenRequests}}},
         {"graphics", graphics.Dump()},
-        {"sound", {{"decoderBound", decoder.Bound()}}},
+        {"sound", std::move(soundPart)},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},

@@ -12,6 +12,7 @@
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sound/Mp3Decoder.h"
+#include "engine/sound/SoundMixer.h"
 
 namespace vn {
 
@@ -50,6 +51,7 @@ public:
     nlohmann::json DumpState();
 
     Mp3Decoder decoder;  // first, so that it outlives every part that decodes
+    SoundMixer sound;
     Graphics graphics;
     ModeTable modes;
     FrameObserver* observer = nullptr;

@@ -290,5 +290,32 @@ TEST(Player, BindsTheDecoderOverlayFromItsFolderOrRunsSilent) {
     }
 }
 
+// The headless device records what it plays: every buffer the virtual
+// clock has covered, the same bytes every run; nothing plays yet, so the
+// dump lists no channel and the recording is silence.
+TEST(Player, AudioOutRecordsTheDeviceOnTheVirtualClock) {
+    TempFolder t;
+    std::string wavs[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i);
+        std::filesystem::create_directories(t.path / n);
+        ASSERT_EQ(RunCommand(std::string(kSigmarion3) + " --headless --root " + (t / n) + " --frames 40 --audio-out " +
+                             (t / n) + "/out.wav --dump-state " + (t / n) + "/end.json"),
+                  0);
+        wavs[i] = ReadText(t / n + "/out.wav");
+    }
+    EXPECT_EQ(wavs[0], wavs[1]);
+    const auto dump = ReadDump(t / "0/end.json");
+    EXPECT_EQ(At(dump, "/sound/channels"), nlohmann::json::array());
+    EXPECT_EQ(At(dump, "/sound/deviceOpen"), true);
+    // Whole buffers of 3,072 frames due by the last 16 ms step of the clock.
+    const uint64_t tick = At(dump, "/tick").get<uint64_t>() / 16 * 16;
+    const uint64_t buffers = tick * 22050 / 1000 / 3072;
+    ASSERT_GT(buffers, 0u);
+    ASSERT_EQ(wavs[0].size(), 44 + buffers * 12288);
+    EXPECT_EQ(wavs[0].substr(0, 4), "RIFF");
+    EXPECT_EQ(wavs[0].find_first_not_of('\0', 44), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vn::test

@@ -9,8 +9,15 @@
 namespace vn {
 
 HeadlessPlatform::HeadlessPlatform(const BuildProfile& profile, std::string programFolder,
-                                   std::vector<ScriptedEvent> events)
-    : EmulatedPlatform(profile, std::move(programFolder)), events_(std::move(events)) {}
+                                   std::vector<ScriptedEvent> events, std::string audioOut)
+    : EmulatedPlatform(profile, std::move(programFolder)), events_(std::move(events)), wave_(std::move(audioOut)) {}
+
+void HeadlessPlatform::Sleep(uint32_t ms) {
+    constexpr uint32_t kStepMs = 16;
+    const uint32_t before = clock_ / kStepMs;
+    clock_ += ms;
+    if (clock_ / kStepMs != before) wave_.AdvanceTo(clock_ / kStepMs * kStepMs);
+}
 
 bool HeadlessPlatform::PeekMessage() {
     // The events of frame f arrive before frame f + 1 runs.
@@ -68,7 +75,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const BuildProfile& profile, co
         }
         events = std::move(*parsed);
     }
-    return std::make_unique<HeadlessPlatform>(profile, std::move(*folder), std::move(events));
+    return std::make_unique<HeadlessPlatform>(profile, std::move(*folder), std::move(events), options.audioOut);
 }
 
 }  // namespace vn

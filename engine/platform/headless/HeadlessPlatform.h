@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "engine/platform/headless/EventScript.h"
+#include "engine/platform/headless/HeadlessWaveOut.h"
 #include "engine/platform/interface/EmulatedPlatform.h"
 
 namespace vn {
 
 class HeadlessPlatform : public EmulatedPlatform {
 public:
-    HeadlessPlatform(const BuildProfile& profile, std::string programFolder, std::vector<ScriptedEvent> events);
+    HeadlessPlatform(const BuildProfile& profile, std::string programFolder, std::vector<ScriptedEvent> events,
+                     std::string audioOut = {});
 
     bool RaiseRunningInstance() override { return false; }  // tests run several players at once
     bool CreateMainWindow() override { return true; }
@@ -37,7 +39,9 @@ public:
     void FrameDue() override { ++framesStarted_; }
 
     uint32_t Tick() override { return clock_; }
-    void Sleep(uint32_t ms) override { clock_ += ms; }
+    // Each 16 ms step of the clock plays the sound that time covers.
+    void Sleep(uint32_t ms) override;
+    WaveOut* WaveOutDevice() override { return &wave_; }
 
     nlohmann::json DumpState() const override;
 
@@ -46,6 +50,7 @@ private:
     size_t nextEvent_ = 0;
     std::deque<Message> queue_;
     uint32_t clock_ = 0;
+    HeadlessWaveOut wave_;
     uint32_t framesStarted_ = 0;
     std::string title_;
     int beginDraws_ = 0, endDraws_ = 0, presentedRects_ = 0;

@@ -12,6 +12,7 @@
 
 #include "engine/platform/interface/BuildProfile.h"
 #include "engine/platform/interface/PlatformFiles.h"
+#include "engine/platform/interface/WaveOut.h"
 
 namespace vn {
 
@@ -112,6 +113,10 @@ public:
     // Time.
     virtual uint32_t Tick() = 0;
     virtual void Sleep(uint32_t ms) = 0;
+
+    // The sound device; null when the driver has none (the game runs
+    // silent).
+    virtual WaveOut* WaveOutDevice() { return nullptr; }
 
     // Files and text.
     virtual PlatformFiles& Files() = 0;

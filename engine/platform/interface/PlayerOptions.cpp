@@ -69,6 +69,8 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
         ->check(frameFile)
         ->option_text("FRAME:FILE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--audio-out", o.audioOut, "everything played, as a 16-bit stereo WAVE file (headless)")
+        ->option_text("FILE.wav");
     app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
     app.add_option("--scale", o.scale, "whole window scale factor 1-16 (default: the largest that fits)")
         ->check(CLI::Range(1, 16))

@@ -57,6 +57,7 @@ SdlPlatform::SdlPlatform(const BuildProfile& profile, std::string programFolder,
       instance_(profile.className, profile.title) {}
 
 SdlPlatform::~SdlPlatform() {
+    wave_.Close();
     DestroyWindow();
     SDL_Quit();
 }

@@ -10,6 +10,7 @@
 
 #include "engine/platform/interface/EmulatedPlatform.h"
 #include "engine/platform/sdl/InstanceChannel.h"
+#include "engine/platform/sdl/SdlWaveOut.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -44,11 +45,13 @@ public:
 
     uint32_t Tick() override;
     void Sleep(uint32_t ms) override;
+    WaveOut* WaveOutDevice() override { return &wave_; }
 
     DeviceStatus GetDeviceStatus() override;
     nlohmann::json DumpState() const override;
 
 private:
+    SdlWaveOut wave_;  // closed before SDL quits
     void Translate(const SDL_Event& event);
     void OnKey(const SDL_Event& event);
     void OnControllerButton(const SDL_Event& event);
