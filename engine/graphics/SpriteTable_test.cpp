@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/SceneShots_test.h"
 #include "engine/graphics/Transition.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 
@@ -16,15 +17,7 @@ struct Stage {
     }
     // One frame's graphics steps at time now; the dirty list is kept in
     // composed and emptied.
-    void Frame(uint32_t now) {
-        sprites.BeginFrame();
-        sprites.Update(now);
-        sprites.RemoveDeleted();
-        sprites.MarkChanged();
-        sprites.Compose({screen.backBuffer.data(), screen.logicalWidth, screen.logicalHeight}, state, wipe, now);
-        composed = dirty.Entries();
-        dirty.Clear();
-    }
+    void Frame(uint32_t now) { composed = test::ComposeFrame(sprites, dirty, screen, state, wipe, now); }
     const uint8_t* Pixel(int x, int y) const {
         return &screen.backBuffer[(static_cast<size_t>(y) * screen.logicalWidth + x) * 3];
     }

@@ -1,6 +1,7 @@
 #include "engine/platform/interface/PlayerOptions.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,26 +17,23 @@ bool ParseNumber(const std::string& text, uint32_t& out) {
 }
 
 // "FRAME:FILE" with a frame number and a non-empty file.
-std::string CheckFrameFile(const std::string& text) {
+std::optional<FrameFile> ParseFrameFile(const std::string& text) {
     const size_t colon = text.find(':');
-    uint32_t frame = 0;
-    if (colon == std::string::npos || colon + 1 >= text.size() || !ParseNumber(text.substr(0, colon), frame)) {
-        return "expected FRAME:FILE";
-    }
-    return {};
-}
-
-FrameFile ToFrameFile(const std::string& text) {
     FrameFile f;
-    const size_t colon = text.find(':');
-    ParseNumber(text.substr(0, colon), f.frame);
+    if (colon == std::string::npos || colon + 1 >= text.size() || !ParseNumber(text.substr(0, colon), f.frame)) {
+        return std::nullopt;
+    }
     f.path = text.substr(colon + 1);
     return f;
 }
 
+std::string CheckFrameFile(const std::string& text) {
+    return ParseFrameFile(text) ? std::string() : std::string("expected FRAME:FILE");
+}
+
 std::vector<FrameFile> ToFrameFiles(const std::vector<std::string>& texts) {
     std::vector<FrameFile> out;
-    for (const std::string& t : texts) out.push_back(ToFrameFile(t));
+    for (const std::string& t : texts) out.push_back(*ParseFrameFile(t));  // checked while parsing
     return out;
 }
 
