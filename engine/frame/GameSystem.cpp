@@ -35,6 +35,7 @@ nlohmann::json DumpSettings(const Settings& settings, const Platform& platform) 
 GameSystem::GameSystem(Platform& p)
     : GameBase(p),
       sound(decoder, p.Files(), {[&p] { return p.Tick(); }, [&p](uint32_t ms) { p.Sleep(ms); }}),
+      bgm(sound, [&p] { return p.Tick(); }),
       graphics(p, screen, tick),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
@@ -90,6 +91,8 @@ void GameSystem::InitGame() {
     for (size_t i = 0; i < Settings::kKeyCount; ++i) {
         keyMap.Configure(Settings::KeyConfigName(i), settings.keyNames[i].c_str());
     }
+    bgm.SetMode(settings.Get(Setting::PCM));
+    bgm.wholeFileInMemory = settings.Get(Setting::MEM_STREAM) != 0;
     gameMode = ModeTitle;
     titleStep = 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Mp3Decoder.h"
 #include "engine/sound/SoundMixer.h"
 
@@ -52,6 +53,7 @@ public:
 
     Mp3Decoder decoder;  // first, so that it outlives every part that decodes
     SoundMixer sound;
+    BgmPlayer bgm;
     Graphics graphics;
     ModeTable modes;
     FrameObserver* observer = nullptr;
