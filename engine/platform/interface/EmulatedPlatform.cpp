@@ -86,9 +86,9 @@ DeviceStatus EmulatedPlatform::GetDeviceStatus() {
 namespace vn {
 
 bool EmulatedPlatform::DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell,
-                                 int cellWidth, int cellHeight) {
+                                 int cellWidth, int cellHeight, int weight) {
     if (!glyphs_) glyphs_ = std::make_unique<GlyphRenderer>();
-    return glyphs_->Draw(ToUtf8(face), pixelHeight, ToUtf8(character), cell, cellWidth, cellHeight);
+    return glyphs_->Draw(ToUtf8(face), pixelHeight, ToUtf8(character), cell, cellWidth, cellHeight, weight);
 }
 
 void* EmulatedPlatform::LoadLibrary(const char* path) {

@@ -37,7 +37,7 @@ public:
     void* FindExport(void* library, const char* name) override;
     void FreeLibrary(void* library) override;
     bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
-                   int cellHeight) override;
+                   int cellHeight, int weight = kNormalWeight) override;
 
     const EmulatedDisplay& Display() const { return display_; }
 
