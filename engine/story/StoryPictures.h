@@ -34,10 +34,10 @@ struct ScreenEffectState {
 // Everything a save point stores of the pictures.
 struct StoryPictureState {
     int32_t visual = -1;
-    std::array<int32_t, 3> stands{-1, -1, -1};      // centre, left, right
-    std::array<std::string, 3> standNames;          // Shift-JIS, at most 23 bytes
-    std::string visualName;                         // the shown visual's picture name
-    uint32_t tint = 0;                              // 0 none, else 0xRRGGBB
+    std::array<int32_t, 3> stands{-1, -1, -1};  // centre, left, right
+    std::array<std::string, 3> standNames;      // Shift-JIS, at most 23 bytes
+    std::string visualName;                     // the shown visual's picture name
+    uint32_t tint = 0;                          // 0 none, else 0xRRGGBB
     bool darkOverlay = false;
     ScreenEffectState effect;
 };
@@ -82,6 +82,8 @@ public:
     // Once per story frame and by the effect commands while they wait.
     void UpdateScreenEffect(const EffectKeys& keys, uint32_t& fatalFlags);
     bool EffectRunning() const { return state_.effect.running != 0; }
+    // A newly loaded script starts with no effect running.
+    void EndScreenEffect() { state_.effect.running = 0; }
     // Command 1067.
     void ClearScene();
 
@@ -99,6 +101,23 @@ public:
     nlohmann::json Dump(const Platform& platform) const;
 
 private:
+    struct EffectRow;
+    static const EffectRow* FindEffect(uint16_t opcode);
+
+    // Removes the sprite and frees the picture of one of the story's slots.
+    void FreeSlot(int slot);
+    void MarkScreen();
+    // The whole picture of slot as the sprite of the same number, its top
+    // left at (x, y); null when the slot is empty or no sprite can be made.
+    Sprite* ShowWhole(int slot, int x, int y, int priority, uint32_t& fatalFlags);
+    void RemoveVisual();
+    void RemoveOverlay();
+    void BeginEffect(uint16_t opcode, int32_t parameter);
+    // Ends the effect at once and removes its picture.
+    void StopEffect();
+    void StartFadeClock(const EffectRow& row, uint32_t& fatalFlags);
+    bool FadeStep(const EffectRow& row, const EffectKeys& keys, uint32_t& fatalFlags);
+
     Graphics& graphics_;
     ArchiveSet& archives_;
     const InfoTables& tables_;
@@ -108,6 +127,9 @@ private:
     StoryPictureState state_;
     int face_ = -1;
     uint32_t effectStartTick_ = 0;
+    // The fade clock runs from the effect's first update; a save point
+    // restores the effect with the clock stopped.
+    bool clockRunning_ = false;
 };
 
 }  // namespace vn
