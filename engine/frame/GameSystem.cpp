@@ -38,7 +38,7 @@ GameSystem::GameSystem(Platform& p)
       bgm(sound, [&p] { return p.Tick(); }),
       graphics(p, screen, tick),
       story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
-             [this] { return Keys(); }}),
+             [this] { return Keys(); }, [this] { return Input(); }}),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
       modes{{ModeTitle, "title", {}},
@@ -46,7 +46,7 @@ GameSystem::GameSystem(Platform& p)
             {ModeGallery, "gallery", {}},
             {ModeReplay, "replay", {}},
             {ModeSoundRoom, "soundRoom", {}},
-            {ModeBacklog, "backlog", {}},
+            {ModeBacklog, "backlog", [this] { story.BacklogViewFrame(); }},
             {ModeScript, "script", [this] { story.StoryStep(); }}} {
     // The device may call back at once; the mixer is whole by now.
     sound.Open(p.WaveOutDevice());
@@ -68,6 +68,8 @@ nlohmann::json GameSystem::DumpState() {
         {"graphics", graphics.Dump()},
         {"sound", std::move(soundPart)},
         {"story", story.Dump()},
+        {"message", story.DumpMessage()},
+        {"choice", story.DumpChoice()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},
@@ -153,7 +155,9 @@ void GameSystem::RunFrame() {
         DestroyMainWindow();
     } else {
         graphics.Update();
-        if (graphics.Compose() && !MenuIsOpen()) graphics.Present();
+        const bool composed = graphics.Compose();
+        story.Message().DrawGlyphs();  // the text straight over the composed sprites
+        if (composed && !MenuIsOpen()) graphics.Present();
     }
     graphics.EndFrame();
     ++frame;

@@ -49,6 +49,12 @@ public:
                 input.tapped,    skipping,         settings.Get(Setting::EFFECT_USE) != 0};
     }
 
+    // The same keys with the rest the message window and the choices read.
+    MessageKeys Input() {
+        return {input.countUp, input.countDown, input.countLeft, input.countRight, input.countStart, input.countC,
+                input.countA,  input.tapped,    input.penX,      input.penY,       skipping};
+    }
+
     // One object per part, the frame's own fields at the top.
     nlohmann::json DumpState();
 

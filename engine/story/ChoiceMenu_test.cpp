@@ -14,22 +14,27 @@ namespace {
 class ChoiceTest : public ::testing::Test {
 protected:
     MessageStage stage{320, 240};
-    FrameInput in;
+    FrameInput& in = stage.in;
     ChoiceMenu& menu = stage.choices;
+    ChoiceList list;
 
     // One frame of the menu; tap at (x, y) in logical pixels when x >= 0.
     std::optional<int32_t> Frame(bool first = false, int x = -1, int y = -1) {
-        if (x >= 0) in.tapped = 1;
-        MessageKeys keys = in.Keys(x, y);
-        const std::optional<int32_t> r = menu.RunChoiceFrame(first, keys, stage.window, stage.fatal);
+        if (x >= 0) in.tapped = 1, in.penX = x, in.penY = y;
+        const std::optional<int32_t> r = menu.RunChoiceFrame(list, first);
         stage.graphics.BeginFrame();
         stage.graphics.Update();
         stage.graphics.EndFrame();
         return r;
     }
+    void Add(int32_t value, const std::string& text) {
+        list.values[list.count] = value;
+        list.texts[list.count] = text;
+        ++list.count;
+    }
     void Offer(int n) {
-        menu.ClearChoices();
-        for (int i = 0; i < n; ++i) menu.AddChoice(10 * (i + 1), "choice");
+        list = {};
+        for (int i = 0; i < n; ++i) Add(10 * (i + 1), "choice");
         ASSERT_FALSE(Frame(true).has_value());
     }
 };
@@ -69,7 +74,6 @@ TEST_F(ChoiceTest, ATapChoosesItsRowOnItsFrame) {
     const std::optional<int32_t> r = Frame(false, 100, 68 + 20);  // the second row's bottom edge
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, 20);  // the value, not the row
-    EXPECT_EQ(menu.List().lastChoice, 20);
     EXPECT_EQ(in.tapped, 0);
     EXPECT_FALSE(menu.Open());
 }
@@ -137,20 +141,14 @@ TEST_F(ChoiceTest, AChoiceSavesToTheHiddenSlotAndMayBeReturnedToOnce) {
     EXPECT_EQ(stage.saves.loaded, std::vector<int>{600});
 }
 
-TEST_F(ChoiceTest, AnEmptyListGoesOnAtOnceWithZeroAndSevenKeepSix) {
-    menu.ClearChoices();
+TEST_F(ChoiceTest, AnEmptyListGoesOnAtOnceWithZero) {
     EXPECT_EQ(Frame(true), 0);
     EXPECT_FALSE(menu.Open());
-    for (int i = 0; i < 7; ++i) menu.AddChoice(i, std::string(80, 'x'));
-    EXPECT_EQ(menu.List().choiceCount, 6u);
-    EXPECT_EQ(menu.List().choiceText[5].size(), 63u);
-    EXPECT_FALSE(Frame(true).has_value());
-    EXPECT_NE(stage.graphics.sprites.Get(312 + 5), nullptr);
+    EXPECT_EQ(stage.graphics.sprites.Get(128), nullptr);
 }
 
 TEST_F(ChoiceTest, ANegativeValueIsChosenLikeAnyOther) {
-    menu.ClearChoices();
-    menu.AddChoice(-5, "x");
+    Add(-5, "x");
     Frame(true);
     in.down = 1;
     in.c = 1;
@@ -158,30 +156,27 @@ TEST_F(ChoiceTest, ANegativeValueIsChosenLikeAnyOther) {
 }
 
 TEST_F(ChoiceTest, AChoicePutsTheTextOriginBack) {
-    MessageKeys keys = in.Keys();
-    stage.window.StartMessage(0, 3, "\x82\xa0", 10, keys, stage.fatal);
+    stage.StartMessage("\x82\xa0", 3, 10, 0);
     Offer(1);
     in.down = 1;
     in.c = 1;
     ASSERT_TRUE(Frame().has_value());
-    const nlohmann::json d = stage.window.Dump(false);
+    const nlohmann::json d = stage.window.Dump(stage.platform);
     EXPECT_EQ(d["origin"], nlohmann::json({32, (318 + 52) / 2}));
     EXPECT_EQ(d["perLine"], 25);
+    EXPECT_EQ(d["lines"], 4);
 }
 
-TEST_F(ChoiceTest, TheDumpNamesTheChoices) {
-    menu.ClearChoices();
-    menu.AddChoice(7, "\x82\xa0");
-    menu.AddChoice(9, "b");
+TEST_F(ChoiceTest, TheDumpShowsTheMenu) {
+    Add(7, "a");
+    Add(9, "b");
     Frame(true);
     in.up = 1;
     Frame();
-    const nlohmann::json d = menu.Dump();
+    const nlohmann::json d = menu.Dump(stage.platform);
     EXPECT_EQ(d["open"], true);
-    EXPECT_EQ(d["texts"], nlohmann::json({"\xe3\x81\x82", "b"}));
-    EXPECT_EQ(d["values"], nlohmann::json({7, 9}));
     EXPECT_EQ(d["highlight"], 1);
-    EXPECT_EQ(d["lastResult"], 0);
+    EXPECT_EQ(d["returnAvailable"], false);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ bool GlyphPainter::LoadMarks(std::span<const uint8_t> rbp) {
 
 int GlyphPainter::MarkIndex(std::string_view character) {
     if (character.size() != 2) return -1;
-    const uint16_t code = static_cast<uint16_t>(static_cast<uint8_t>(character[0]) << 8 |
-                                                static_cast<uint8_t>(character[1]));
+    const uint16_t code =
+        static_cast<uint16_t>(static_cast<uint8_t>(character[0]) << 8 | static_cast<uint8_t>(character[1]));
     for (int i = 0; i < kMarks; ++i) {
         if (kMarkCodes[i] == code) return i;
     }

@@ -45,7 +45,7 @@ TEST(GlyphPainter, MarksComeFromTheAlphaPlaneOfType31) {
     GlyphPainter p(platform, {320, 240});
     ASSERT_EQ(p.MarkWidth(), 9);
     ASSERT_EQ(p.MarkHeight(), 11);
-    const uint32_t w = 63, h = 11;  // seven cells of 9
+    const uint32_t w = 63, h = 11;          // seven cells of 9
     std::vector<uint8_t> payload(5, 0xEE);  // the colour stream
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) payload.push_back(static_cast<uint8_t>(x + 10 * y));
@@ -81,9 +81,9 @@ TEST(GlyphPainter, MarkReadsAreBoundedByTheBytesAndThePicture) {
     ASSERT_TRUE(p.LoadMarks(Rbp(13, 20, 11, 0, payload)));
     const GlyphCoverage& c = p.Render("\x81\x8f", 11, 1);
     EXPECT_EQ(c.At(0, 0), 200);
-    EXPECT_EQ(c.At(0, 5), 0);  // row 4 on: no bytes
+    EXPECT_EQ(c.At(0, 5), 0);                              // row 4 on: no bytes
     EXPECT_EQ(p.Render("\x81\x90", 11, 1).At(8, 0), 200);  // columns 9-17 of row 0
-    EXPECT_EQ(p.Render("\x81\x94", 11, 1).At(5, 0), 0);  // column 23: beyond the picture
+    EXPECT_EQ(p.Render("\x81\x94", 11, 1).At(5, 0), 0);    // column 23: beyond the picture
     ASSERT_TRUE(p.LoadMarks(Rbp(31, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFF0, {1, 2, 3})));
     EXPECT_EQ(p.Render("\x81\x8f", 11, 1).At(0, 0), 0);
     EXPECT_FALSE(p.LoadMarks(std::vector<uint8_t>(10, 0)));

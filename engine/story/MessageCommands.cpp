@@ -192,9 +192,9 @@ Step AddChoice(Command& c) {
 }
 
 Step RunChoice(Command& c) {
-    const int32_t chosen = c.story.Choice().RunChoiceFrame(c.story.choices, c.FirstRun());
-    if (chosen < 0) return Step::Wait;
-    c.story.choices.last = chosen;
+    const std::optional<int32_t> chosen = c.story.Choice().RunChoiceFrame(c.story.choices, c.FirstRun());
+    if (!chosen) return Step::Wait;
+    c.story.choices.last = *chosen;
     return Step::Next;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/story/MessageStage_test.h"
@@ -54,11 +55,9 @@ TEST(MessageShots, EveryModeWithAndWithoutShadowOnBothScreens) {
                 stage.settings.messageColors[0] = 0xC0E0FF;  // the speaker's colour: a warm white
                 ASSERT_TRUE(stage.graphics.pictures.Load(1, stage.archives, "bg", "bg02_grove", 0, stage.fatal));
                 stage.graphics.sprites.Show(10, 1, 0, 0, 640, 480, 0, 0, 0, 0, 100, stage.fatal);
-                FrameInput in;
-                MessageKeys keys = in.Keys();
-                stage.window.StartMessage(1, -1, kText, 100, keys, stage.fatal);
-                stage.window.BeginClickWait(stage.fatal);
-                ASSERT_TRUE(stage.window.Dump(false)["marksLoaded"]);
+                stage.StartMessage(kText, -1, 100, 1);
+                stage.window.BeginClickWait(stage.message);
+                ASSERT_TRUE(stage.window.Dump(stage.platform)["marksLoaded"]);
                 ASSERT_NE(stage.graphics.sprites.Get(MessageWindow::kWindowSprite), nullptr);
                 stage.Compose();
                 ASSERT_EQ(stage.fatal, 0u);

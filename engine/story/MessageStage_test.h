@@ -1,12 +1,12 @@
 #pragma once
 // What the message and choice tests share: a headless platform on its
-// virtual clock, the graphics and archives over a folder (empty unless
-// given), a message window with a voice channel, saves and a story that
-// record what they are asked, and the keys of one frame.
+// virtual clock, the graphics and archives over a converted data tree (or
+// none), the message window and the choice menu with a voice channel,
+// saves and a story that record what they are asked, and the keys of the
+// frame.
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,26 +54,22 @@ public:
 
 class FakeHost : public MessageHost {
 public:
-    TextOrigin ShowFace(int face, uint32_t&) override {
-        faces.push_back(face);
-        // As the pictures place the text: beside a face, or from the left.
-        return face >= 0 ? TextOrigin{162, 56, 21, 4} : TextOrigin{64, 56, 25, 4};
-    }
     bool IsRead(int32_t identity) override { return read.count(identity) != 0; }
-    void MarkRead(int32_t identity) override { read.insert(identity); }
     bool VisualMasked() override { return masked; }
+    void RemoveFace() override { ++facesRemoved; }
     void OpenBacklog() override { ++backlogOpened; }
-    std::vector<int> faces;
     std::set<int32_t> read;
     bool masked = false;
+    int facesRemoved = 0;
     int backlogOpened = 0;
 };
 
 // The input of one frame, as the frame's latch leaves it.
 struct FrameInput {
     int32_t up = 0, down = 0, left = 0, right = 0, start = 0, c = 0, a = 0, tapped = 0;
+    int32_t penX = 0, penY = 0;
     bool skipping = false;
-    MessageKeys Keys(int x = 0, int y = 0) { return {up, down, left, right, start, c, a, tapped, x, y, skipping}; }
+    MessageKeys Keys() { return {up, down, left, right, start, c, a, tapped, penX, penY, skipping}; }
 };
 
 struct MessageStage {
@@ -86,12 +82,28 @@ struct MessageStage {
           archives(dataRoot.empty() ? static_cast<FileSystem&>(memoryFiles) : hostFiles,
                    dataRoot.empty() ? std::string("\\nowhere\\") : *InternalPath(dataRoot) + "\\", width),
           backlog(settings),
-          window(graphics, archives, settings, platform, tick, voice, backlog, saves, host),
-          choices(graphics, archives, platform, screen, tick, saves) {
+          window({platform, graphics, archives, settings, tick, voice, backlog, saves, host, flags, fatal,
+                  [this] { return in.Keys(); }}),
+          choices({platform, graphics, archives, tick, saves, fatal, [this] { return in.Keys(); },
+                   [this](const TextOrigin& o) { window.SetTextOrigin(o); }}) {
         // The pinned pictures use the face packages.txt installs.
         settings.messageFontName = "IPAGothic";
     }
-    // One story frame's worth of time.
+
+    // What the story's message commands do at the start of a message:
+    // the window shown, the message filled in, the text placed beside the
+    // face (or not), the first reveal frame.
+    void StartMessage(const std::string& text, int32_t face = -1, int32_t identity = 600, int32_t speaker = 13) {
+        if (!flags.shown) window.ShowWindow(true, flags);
+        message = {};
+        message.active = true;
+        message.identity = identity;
+        message.speaker = speaker;
+        message.face = face;
+        message.text = text;
+        window.SetTextOrigin(face >= 0 ? TextOrigin{162, 56, 21, 4} : TextOrigin{64, 56, 25, 4});
+        window.RevealFrame(message);
+    }
     void Advance(uint32_t ms) { platform.Sleep(ms); }
     // The sprites and the text, composed as a frame does.
     void Compose() {
@@ -114,9 +126,12 @@ struct MessageStage {
     RecordingSaves saves;
     FakeHost host;
     Backlog backlog;
+    WindowFlags flags;
+    MessageState message;
+    FrameInput in;
+    uint32_t fatal = 0;
     MessageWindow window;
     ChoiceMenu choices;
-    uint32_t fatal = 0;
 };
 
 }  // namespace vn::test

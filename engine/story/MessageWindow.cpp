@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "formats/text/ShiftJis.h"
 
@@ -27,164 +28,132 @@ constexpr WindowPicture kWindowPictures[] = {
 };
 
 // Speaker number to its MESSAGE_COLOR entry (Settings::ColorKey order:
-// the twelve characters, "主人公", "サブ", "複合", "その他").
+// the twelve characters, "主人公", "サブ", "複合", "その他"); any other
+// speaker takes "その他".
+constexpr size_t kColourOfSpeaker[] = {12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 13};
+constexpr size_t kOtherColour = 15;
+
 size_t ColourIndex(int32_t speaker) {
-    if (speaker == 0) return 12;
-    if (speaker >= 1 && speaker <= 12) return static_cast<size_t>(speaker - 1);
-    if (speaker == 13) return 14;
-    if (speaker == 14) return 13;
-    return 15;
+    return speaker >= 0 && speaker < static_cast<int32_t>(std::size(kColourOfSpeaker)) ? kColourOfSpeaker[speaker]
+                                                                                       : kOtherColour;
 }
 
 }  // namespace
 
-MessageWindow::MessageWindow(Graphics& graphics, ArchiveSet& archives, const Settings& settings, Platform& platform,
-                             GameTick& tick, VoiceChannel& voice, Backlog& backlog, SaveRequests& saves,
-                             MessageHost& host)
-    : graphics_(graphics),
-      archives_(archives),
-      settings_(settings),
-      platform_(platform),
-      tick_(tick),
-      voice_(voice),
-      backlog_(backlog),
-      saves_(saves),
-      host_(host),
-      painter_(platform, graphics.Scale()) {}
+MessageWindow::MessageWindow(const MessageLinks& links)
+    : links_(links), flags_(links.flags), painter_(links.platform, links.graphics.Scale()) {}
 
 MessageWindow::~MessageWindow() = default;
 
 Rect MessageWindow::Scaled(int x, int y, int right, int bottom) const {
-    const ScreenScale s = graphics_.Scale();
+    const ScreenScale s = links_.graphics.Scale();
     return {s.X(x), s.Y(y), s.X(right), s.Y(bottom)};
 }
 
-void MessageWindow::CreateWindow(uint32_t& fatalFlags) {
-    PictureSlots& pictures = graphics_.pictures;
-    BuildWindowPicture(fatalFlags);
-    // The button picture is loaded as the window has it, and never shown.
-    pictures.Load(kButtonSlot, archives_, kSystemArchive, "MessageWindowButton.bmp", 0, fatalFlags);
-    pictures.Load(kCursorSlot, archives_, kSystemArchive, "Cursor.bmp", 0, fatalFlags);
-    painter_.SetFont(settings_.messageFontName, GlyphPainter::WeightFor(graphics_.Scale().width));
-    renderer_ = std::make_unique<TextRenderer>(graphics_, painter_);
-    const int slot = archives_.SlotFor(kSystemArchive);
-    const std::optional<std::vector<uint8_t>> marks =
-        archives_.SlotArchive(slot).ReadEntry(archives_.ArchivePathFor(kSystemArchive).c_str(), "Mark.rbp");
-    if (marks) painter_.LoadMarks(*marks);
-    flags_.windowCreated = 1;
+void MessageWindow::ApplyFont() {
+    painter_.SetFont(links_.settings.messageFontName, GlyphPainter::WeightFor(links_.graphics.Scale().width));
 }
 
-void MessageWindow::BuildWindowPicture(uint32_t& fatalFlags) {
-    graphics_.sprites.Delete(kWindowSprite, true);
-    graphics_.pictures.DeleteSurface(kWindowSlot, fatalFlags);
-    const int type = flags_.windowType;
-    if (type < 0 || type >= static_cast<int>(std::size(kWindowPictures))) return;
+void MessageWindow::CreateWindow() {
+    PictureSlots& pictures = links_.graphics.pictures;
+    ArchiveSet& archives = links_.archives;
+    BuildWindowPicture();
+    // The button picture is loaded as the window has it, and never shown.
+    pictures.Load(kButtonSlot, archives, kSystemArchive, "MessageWindowButton.bmp", 0, links_.fatalFlags);
+    pictures.Load(kCursorSlot, archives, kSystemArchive, "Cursor.bmp", 0, links_.fatalFlags);
+    ApplyFont();
+    renderer_ = std::make_unique<TextRenderer>(links_.graphics, painter_);
+    renderer_->SetOrigin(origin_.x, origin_.y);
+    renderer_->SetLineLength(origin_.glyphsPerLine, origin_.lines);
+    const int slot = archives.SlotFor(kSystemArchive);
+    const std::optional<std::vector<uint8_t>> marks =
+        archives.SlotArchive(slot).ReadEntry(archives.ArchivePathFor(kSystemArchive).c_str(), "Mark.rbp");
+    if (marks) painter_.LoadMarks(*marks);
+    flags_.created = true;
+}
+
+void MessageWindow::BuildWindowPicture() {
+    Graphics& g = links_.graphics;
+    g.sprites.Delete(kWindowSprite, true);
+    g.pictures.DeleteSurface(kWindowSlot, links_.fatalFlags);
+    const int32_t type = flags_.type;
+    if (type < 0 || type >= static_cast<int32_t>(std::size(kWindowPictures))) return;
     const WindowPicture& p = kWindowPictures[type];
-    if (!graphics_.pictures.Load(kWindowSlot, archives_, kSystemArchive, p.entry, 0, fatalFlags)) return;
-    Sprite* s =
-        graphics_.sprites.Show(kWindowSprite, kWindowSlot, 0, 0, 640, p.height, 0, p.y, 0, 0, kWindowPriority, fatalFlags);
+    if (!g.pictures.Load(kWindowSlot, links_.archives, kSystemArchive, p.entry, 0, links_.fatalFlags)) return;
+    Sprite* s = g.sprites.Show(kWindowSprite, kWindowSlot, 0, 0, 640, p.height, 0, p.y, 0, 0, kWindowPriority,
+                               links_.fatalFlags);
     if (s == nullptr) return;
     s->item.flags = kUiFlags;
-    if (flags_.windowShown == 0) s->SetVisible(0);
+    if (!flags_.shown) s->SetVisible(0);
 }
 
-void MessageWindow::SetWindowType(int type, uint32_t& fatalFlags) {
-    flags_.windowType = type;
+void MessageWindow::SetWindowType(int32_t type, WindowFlags&) {
+    flags_.type = type;
     // Before the window exists only the type is kept; it is built with it.
-    if (flags_.windowCreated == 0) return;
-    BuildWindowPicture(fatalFlags);
-    graphics_.sprites.SetVisible(kMascotSprite, flags_.windowShown != 0 && type == 0);
+    if (!flags_.created) return;
+    BuildWindowPicture();
+    links_.graphics.sprites.SetVisible(kMascotSprite, flags_.shown && type == 0);
 }
 
 void MessageWindow::SetUiVisible(bool on) {
-    SpriteTable& sprites = graphics_.sprites;
+    SpriteTable& sprites = links_.graphics.sprites;
     sprites.SetVisible(kWindowSprite, on);
-    sprites.SetVisible(kMascotSprite, on && flags_.windowType == 0);
+    sprites.SetVisible(kMascotSprite, on && flags_.type == 0);
     sprites.SetVisible(kCursorSprite, on);
     sprites.SetVisible(kFaceSprite, on);
 }
 
-void MessageWindow::ShowWindow(bool on, uint32_t& fatalFlags) {
-    if (flags_.windowCreated == 0) {
+void MessageWindow::ShowWindow(bool on, WindowFlags&) {
+    if (!flags_.created) {
         if (!on) return;
-        CreateWindow(fatalFlags);
+        CreateWindow();
     }
-    graphics_.MarkDirty(Scaled(0, 0, 640, 480));
+    links_.graphics.MarkDirty(Scaled(0, 0, 640, 480));
     if (renderer_->Visible() == on) return;
-    if (on && flags_.windowShown == 0) {
+    if (on && !flags_.shown) {
         renderer_->SetVisible(true);
         renderer_->MarkAll();
         SetUiVisible(true);
-        flags_.windowShown = 1;
-    } else if (!on && flags_.windowShown != 0) {
+        flags_.shown = true;
+    } else if (!on && flags_.shown) {
         renderer_->SetVisible(false);
         SetUiVisible(false);
-        flags_.windowShown = 0;
+        flags_.shown = false;
     }
     renderer_->userHidden = false;
 }
 
-void MessageWindow::RemoveFace(uint32_t& fatalFlags) {
-    graphics_.sprites.Delete(kFaceSprite, true);
-    graphics_.pictures.DeleteSurface(kFaceSlot, fatalFlags);
-}
-
-void MessageWindow::HideWindow(uint32_t& fatalFlags) {
-    if (flags_.windowShown != 0) ShowWindow(false, fatalFlags);
-    RemoveFace(fatalFlags);
+void MessageWindow::SetTextOrigin(const TextOrigin& origin) {
+    origin_ = origin;
+    if (!renderer_) return;
+    renderer_->SetOrigin(origin.x, origin.y);
+    renderer_->SetLineLength(origin.glyphsPerLine, origin.lines);
 }
 
 uint32_t MessageWindow::SpeakerColour(int32_t speaker) const {
     if (Get(Setting::MES_COLOR_USE) == 0) return 0xFFFFFF;
-    return static_cast<uint32_t>(settings_.messageColors[ColourIndex(speaker)]);
-}
-
-void MessageWindow::SetOrigin(int x, int y) {
-    if (renderer_) renderer_->SetOrigin(x, y);
-}
-
-void MessageWindow::SetLineLength(int perLine, int lines) {
-    if (renderer_) renderer_->SetLineLength(perLine, lines);
-}
-
-void MessageWindow::StartMessage(int32_t speaker, int32_t face, std::string_view text, int32_t identity,
-                                 MessageKeys& keys, uint32_t& fatalFlags) {
-    if (flags_.windowShown == 0) ShowWindow(true, fatalFlags);
-    state_.messageActive = 1;
-    state_.revealFrames = 0;
-    state_.revealDone = 0;
-    state_.clickWaitStarted = 0;
-    state_.identity = identity;
-    state_.face = face;
-    state_.speaker = speaker;
-    state_.text.assign(text.substr(0, std::min(text.find('\0'), MessageState::kMaxText)));
-    const TextOrigin origin = host_.ShowFace(face, fatalFlags);
-    if (flags_.windowType >= 0 && flags_.windowType <= 2) {
-        SetOrigin(origin.x, origin.y);
-        SetLineLength(origin.glyphsPerLine, origin.lines);
-    }
-    RevealFrame(keys);
+    return static_cast<uint32_t>(links_.settings.messageColors[ColourIndex(speaker)]);
 }
 
 void MessageWindow::PlayVoice(const std::string& file, const MessageKeys& keys) {
     if (Get(Setting::VOICE_PLAY) <= 1 || keys.Skipping()) return;
-    if (Get(Setting::MANA_VOICE_CUT) != 0 && host_.VisualMasked()) return;
-    const int volume = Get(Setting::VOICE_VOL) * Get(Setting::MASTER_VOL) / 100;
-    voice_.Play(file, volume);
+    if (Get(Setting::MANA_VOICE_CUT) != 0 && links_.host.VisualMasked()) return;
+    links_.voice.Play(file, Get(Setting::VOICE_VOL) * Get(Setting::MASTER_VOL) / 100);
 }
 
-void MessageWindow::RevealFrame(MessageKeys& keys) {
-    if (state_.messageActive == 0 || !renderer_) return;
-    const uint32_t now = tick_.Tick();
-    if (state_.revealFrames == 0) {
+void MessageWindow::RevealFrame(MessageState& message) {
+    if (!message.active || !renderer_) return;
+    MessageKeys keys = links_.keys();
+    const uint32_t now = links_.tick.Tick();
+    if (message.revealFrames == 0) {
         if (!renderer_->Glyphs().empty()) {
-            voice_.Stop();
+            links_.voice.Stop();
             renderer_->Restart();
-            graphics_.MarkDirty(Scaled(0, 0, 640, 480));
+            links_.graphics.MarkDirty(Scaled(0, 0, 640, 480));
         }
-        renderer_->Begin(state_.text, SpeakerColour(state_.speaker), now);
+        renderer_->Begin(message.text, SpeakerColour(message.speaker), now);
     }
-    ++state_.revealFrames;
+    ++message.revealFrames;
     if (renderer_->userHidden) {
         renderer_->Hold(now);
         return;
@@ -202,48 +171,48 @@ void MessageWindow::RevealFrame(MessageKeys& keys) {
     };
     hooks.voice = [this, &keys](const std::string& file) { PlayVoice(file, keys); };
     if (renderer_->Reveal(now, delay, hooks)) {
-        state_.revealDone = 1;
-        state_.messageActive = 0;
+        message.revealDone = true;
+        message.active = false;
     }
 }
 
-void MessageWindow::BeginClickWait(uint32_t& fatalFlags) {
-    state_.clickWaitStarted = 1;
-    Sprite* s = graphics_.sprites.Show(kCursorSprite, kCursorSlot, 0, 0, 24, 24, 608, 430, 0, 0, kCursorPriority,
-                                       fatalFlags);
+void MessageWindow::BeginClickWait(MessageState& message) {
+    Sprite* s = links_.graphics.sprites.Show(kCursorSprite, kCursorSlot, 0, 0, 24, 24, 608, 430, 0, 0, kCursorPriority,
+                                             links_.fatalFlags);
     if (s == nullptr) return;
     s->item.flags = kUiFlags;
-    const ScreenScale scale = graphics_.Scale();
+    const ScreenScale scale = links_.graphics.Scale();
     for (int cell = 0; cell < 4; ++cell) {
         s->SetFrame(scale, cell, (cell + 1) % 4, kCursorCellMs, kCursorSlot, 24 * cell, 0, 24, 24, 0, 0,
                     cell == 0 ? 0 : -1);
     }
-    s->StartAnimation(0, tick_.Tick());
-    if (flags_.windowShown == 0 || UserHidden()) s->SetVisible(0);
-    state_.cursorShown = 1;
+    s->StartAnimation(0, links_.tick.Tick());
+    if (!flags_.shown || UserHidden()) s->SetVisible(0);
+    message.cursorShown = true;
 }
 
-void MessageWindow::HideCursor() {
-    if (Sprite* s = graphics_.sprites.Get(kCursorSprite)) s->StopAnimation();
-    graphics_.sprites.Delete(kCursorSprite, true);
-    state_.cursorShown = 0;
+void MessageWindow::HideCursor(MessageState& message) {
+    SpriteTable& sprites = links_.graphics.sprites;
+    if (Sprite* s = sprites.Get(kCursorSprite)) s->StopAnimation();
+    sprites.Delete(kCursorSprite, true);
+    message.cursorShown = false;
 }
 
-void MessageWindow::HideByPlayer(uint32_t& fatalFlags) {
-    ShowWindow(false, fatalFlags);
+void MessageWindow::HideByPlayer() {
+    ShowWindow(false, flags_);
     if (renderer_) renderer_->userHidden = true;
 }
 
-void MessageWindow::OpenBacklog(uint32_t& fatalFlags) {
-    HideByPlayer(fatalFlags);
-    host_.OpenBacklog();
+void MessageWindow::OpenBacklog() {
+    HideByPlayer();
+    links_.host.OpenBacklog();
 }
 
-void MessageWindow::ReturnFromBacklog(uint32_t& fatalFlags) {
+void MessageWindow::ReturnFromBacklog() {
     if (!renderer_) return;
     renderer_->userHidden = false;
     renderer_->MarkAll();
-    ShowWindow(true, fatalFlags);
+    ShowWindow(true, flags_);
 }
 
 int MessageWindow::AutoWaitMs() const {
@@ -252,40 +221,39 @@ int MessageWindow::AutoWaitMs() const {
     return (glyphs * Get(Setting::MESSAGE_AUTO_ONE) + Get(Setting::MESSAGE_AUTO_BASE) * 20 + 20) * 10;
 }
 
-void MessageWindow::HiddenFrame(uint32_t waitFrames, MessageKeys& keys, uint32_t& fatalFlags) {
+void MessageWindow::HiddenFrame(uint32_t waitFrames, MessageKeys& keys) {
     bool restore = keys.countRight == 1 || keys.tapped != 0 || keys.countC == 1;
     if (keys.countA == 1) {
         if (Get(Setting::MES_LOG_START) == 0) {
             restore = true;
-        } else if (backlog_.EntryCount() > 0 && waitFrames > 2) {
+        } else if (links_.backlog.EntryCount() > 0 && waitFrames > 2) {
             keys.countA = 0;
-            OpenBacklog(fatalFlags);
+            OpenBacklog();
             return;
         }
     }
     if (!restore) return;
-    // KEY_A is used up too: still counted, it would hide the window again.
     keys.ClearAdvance();
+    // KEY_A is used up too: still counted, it would hide the window again.
     if (Get(Setting::MES_LOG_START) == 0) keys.countA = 0;
-    renderer_->userHidden = false;
-    renderer_->MarkAll();
-    ShowWindow(true, fatalFlags);
+    ReturnFromBacklog();
 }
 
-bool MessageWindow::ClickWaitFrame(uint32_t waitFrames, MessageKeys& keys, uint32_t& fatalFlags) {
+bool MessageWindow::ClickWaitFrame(MessageState& message, uint32_t waitFrames) {
     if (!renderer_) return false;
-    const uint32_t now = tick_.Tick();
+    MessageKeys keys = links_.keys();
+    const uint32_t now = links_.tick.Tick();
     const int logStart = Get(Setting::MES_LOG_START), centre = Get(Setting::KEY_CEN_CTRL);
     if (waitFrames == 2) {
         autoStart_ = now;
         voiceHeard_ = false;
     }
-    if (logStart == 0 && backlog_.EntryCount() > 0 && keys.countUp == 1 && waitFrames > 2) {
+    if (logStart == 0 && links_.backlog.EntryCount() > 0 && keys.countUp == 1 && waitFrames > 2) {
         keys.countUp = 0;
-        OpenBacklog(fatalFlags);
+        OpenBacklog();
         return false;
     }
-    const bool voicePlaying = voice_.Playing();
+    const bool voicePlaying = links_.voice.Playing();
     if (voicePlaying) {
         autoStart_ = now;
         voiceHeard_ = true;
@@ -293,76 +261,54 @@ bool MessageWindow::ClickWaitFrame(uint32_t waitFrames, MessageKeys& keys, uint3
     if (keys.countStart == 1 && (centre == 4 || centre == 5) && waitFrames != 0) {
         keys.countStart = 0;
         if (centre == 4) {
-            saves_.SaveToSlot(SaveRequests::kQuickSlot);
+            links_.saves.SaveToSlot(SaveRequests::kQuickSlot);
         } else {
-            saves_.LoadSlot(SaveRequests::kQuickSlot);
+            links_.saves.LoadSlot(SaveRequests::kQuickSlot);
         }
         return false;
     }
     const bool readSkip = Get(Setting::READ_SKIP) != 0;
-    const bool read = host_.IsRead(state_.identity);
+    const bool read = links_.host.IsRead(message.identity);
     if (readSkip && !read) keys.skipping = false;
     if (renderer_->userHidden) {
-        HiddenFrame(waitFrames, keys, fatalFlags);
+        HiddenFrame(waitFrames, keys);
         return false;
     }
     const bool skipNow = keys.Skipping() && (read || !readSkip);
-    if (skipNow || keys.Advance()) {
-        Acknowledge(keys, fatalFlags);
-        return true;
-    }
-    if (Get(Setting::MESSAGE_AUTO) != 0 && !voicePlaying &&
-        static_cast<int32_t>(now - autoStart_) >= AutoWaitMs()) {
-        Acknowledge(keys, fatalFlags);
+    const bool autoDue =
+        Get(Setting::MESSAGE_AUTO) != 0 && !voicePlaying && static_cast<int32_t>(now - autoStart_) >= AutoWaitMs();
+    if (skipNow || keys.Advance() || autoDue) {
+        Acknowledge(message, keys);
         return true;
     }
     if (keys.countStart == 1 && centre == 2) {
         keys.countStart = 0;
-        HideByPlayer(fatalFlags);
-    } else if (keys.countStart == 1 && centre == 3 && backlog_.EntryCount() > 0 && waitFrames > 2) {
+        HideByPlayer();
+    } else if (keys.countStart == 1 && centre == 3 && links_.backlog.EntryCount() > 0 && waitFrames > 2) {
         keys.countStart = 0;
-        OpenBacklog(fatalFlags);
+        OpenBacklog();
     }
     if (keys.countA == 1) {
         keys.countA = 0;
-        HideByPlayer(fatalFlags);
+        HideByPlayer();
     }
     return false;
 }
 
-void MessageWindow::Acknowledge(MessageKeys& keys, uint32_t& fatalFlags) {
+void MessageWindow::Acknowledge(MessageState& message, MessageKeys& keys) {
     keys.ClearAdvance();
-    backlog_.AddEntry(state_.speaker, renderer_->VoiceName(), state_.text);
+    links_.backlog.AddEntry(message.speaker, renderer_->VoiceName(), message.text);
     switch (Get(Setting::VOICE_CUT_MODE)) {
-        case 0: voice_.Stop(); break;
-        case 2: voice_.FadeOut(kFadeVoiceMs); break;
+        case 0: links_.voice.Stop(); break;
+        case 2: links_.voice.FadeOut(kFadeVoiceMs); break;
         default: break;  // 1: the voice plays on
     }
-    RemoveFace(fatalFlags);
+    links_.host.RemoveFace();
     renderer_->Restart();
-    host_.MarkRead(state_.identity);
-    graphics_.MarkDirty(Scaled(0, 324, 640, 480));
-    HideCursor();
-    state_.clickWaitStarted = 0;
+    links_.graphics.MarkDirty(Scaled(0, 324, 640, 480));
+    HideCursor(message);
     voiceHeard_ = false;
-}
-
-bool MessageWindow::AutoAdvanceFrame(MessageKeys& keys) {
-    const uint32_t now = tick_.Tick();
-    if (Revealing()) {
-        autoTimer_ = now;
-        return false;
-    }
-    if (keys.Skipping() || keys.Advance()) {
-        keys.ClearAdvance();
-        return true;
-    }
-    if (voice_.Playing()) {
-        autoTimer_ = now;
-        return false;
-    }
-    if (renderer_ && !renderer_->VoiceName().empty()) return true;
-    return static_cast<int32_t>(now - autoTimer_) > 999;
+    ++acknowledged_;
 }
 
 void MessageWindow::DrawGlyphs() {
@@ -375,8 +321,8 @@ void MessageWindow::DrawGlyphs() {
 bool MessageWindow::DrawStringToSurface(std::string_view text, Surface& surface, int x, int y, int size,
                                         uint32_t colour) {
     if (surface.Empty()) return false;
-    painter_.SetFont(settings_.messageFontName, GlyphPainter::WeightFor(graphics_.Scale().width));
-    const ScreenScale s = graphics_.Scale();
+    ApplyFont();
+    const ScreenScale s = links_.graphics.Scale();
     const int n = s.X(size);
     int px = s.X(x);
     const int py = s.Y(y);
@@ -390,38 +336,28 @@ bool MessageWindow::DrawStringToSurface(std::string_view text, Surface& surface,
     return true;
 }
 
-void MessageWindow::Reset(uint32_t& fatalFlags) {
-    HideCursor();
-    graphics_.sprites.Delete(kWindowSprite, true);
-    for (int slot : {kWindowSlot, kButtonSlot, kCursorSlot}) graphics_.pictures.DeleteSurface(slot, fatalFlags);
+void MessageWindow::Reset(WindowFlags&) {
+    Graphics& g = links_.graphics;
+    if (Sprite* s = g.sprites.Get(kCursorSprite)) s->StopAnimation();
+    g.sprites.Delete(kCursorSprite, true);
+    g.sprites.Delete(kWindowSprite, true);
+    for (int slot : {kWindowSlot, kButtonSlot, kCursorSlot}) g.pictures.DeleteSurface(slot, links_.fatalFlags);
     renderer_.reset();
+    links_.backlog.ClearEntries();
     flags_ = {};
-    state_ = {};
+    origin_ = {64, 52, 25, 3};
     voiceHeard_ = false;
 }
 
-nlohmann::json MessageWindow::Dump(bool skipping) const {
-    nlohmann::json out = {
-        {"active", state_.messageActive != 0},
-        {"identity", state_.identity},
-        {"speaker", state_.speaker},
-        {"face", state_.face},
-        {"text", platform_.ToUtf8(state_.text)},
-        {"glyphs", nlohmann::json::array()},
-        {"revealed", 0},
-        {"revealDone", state_.revealDone != 0},
-        {"clickWait", state_.clickWaitStarted != 0},
-        {"cursorShown", state_.cursorShown != 0},
-        {"windowShown", flags_.windowShown != 0},
-        {"windowCreated", flags_.windowCreated != 0},
-        {"windowType", flags_.windowType},
-        {"userHidden", UserHidden()},
-        {"skipping", skipping},
-        {"auto", Get(Setting::MESSAGE_AUTO) != 0},
-        {"colour", SpeakerColour(state_.speaker)},
-        {"marksLoaded", painter_.MarksLoaded()},
-    };
-    if (renderer_) out.update(renderer_->Dump(platform_));
+nlohmann::json MessageWindow::Dump(const Platform& platform) const {
+    nlohmann::json out = {{"glyphs", nlohmann::json::array()},
+                          {"revealed", 0},
+                          {"userHidden", UserHidden()},
+                          {"visible", renderer_ != nullptr && renderer_->Visible()},
+                          {"marksLoaded", painter_.MarksLoaded()},
+                          {"acknowledged", acknowledged_},
+                          {"backlog", links_.backlog.Dump(platform)}};
+    if (renderer_) out.update(renderer_->Dump(platform));
     return out;
 }
 

@@ -25,33 +25,31 @@ std::string Repeat(const std::string& s, int n) {
 class MessageTest : public ::testing::Test {
 protected:
     MessageStage stage{640, 480};
-    FrameInput in;
+    FrameInput& in = stage.in;
     MessageWindow& window = stage.window;
 
     void Start(const std::string& text, int face = -1, int32_t identity = 600, int speaker = 13) {
-        MessageKeys keys = in.Keys();
-        window.StartMessage(speaker, face, text, identity, keys, stage.fatal);
+        stage.StartMessage(text, face, identity, speaker);
     }
     void Reveal(uint32_t ms) {
         stage.Advance(ms);
-        MessageKeys keys = in.Keys();
-        window.RevealFrame(keys);
+        window.RevealFrame(stage.message);
     }
+    bool Revealing() const { return stage.message.active; }
     size_t Shown() const { return window.Renderer()->Glyphs().size(); }
     // One frame of the click wait; waitFrames 2 on the first.
     bool Wait(uint32_t waitFrames, uint32_t ms = 16) {
         stage.Advance(ms);
-        MessageKeys keys = in.Keys();
-        return window.ClickWaitFrame(waitFrames, keys, stage.fatal);
+        return window.ClickWaitFrame(stage.message, waitFrames);
     }
 };
 
 TEST_F(MessageTest, EmptyTextIsRevealedOnItsFirstFrame) {
     Start("");
-    EXPECT_FALSE(window.Revealing());
-    EXPECT_EQ(window.State().revealDone, 1);
+    EXPECT_FALSE(Revealing());
+    EXPECT_TRUE(stage.message.revealDone);
     EXPECT_EQ(Shown(), 0u);
-    EXPECT_EQ(window.Flags().windowShown, 1);  // starting a message shows the window
+    EXPECT_TRUE(stage.flags.shown);  // starting a message shows the window
 }
 
 TEST_F(MessageTest, RevealFollowsTheClockAtEachSpeed) {
@@ -66,7 +64,7 @@ TEST_F(MessageTest, RevealFollowsTheClockAtEachSpeed) {
         Reveal(50);
         EXPECT_EQ(Shown(), c.after50ms) << c.speed;
         Reveal(1000);
-        EXPECT_FALSE(window.Revealing());
+        EXPECT_FALSE(Revealing());
     }
 }
 
@@ -127,7 +125,6 @@ TEST_F(MessageTest, AFaceLeavesTwentyOneGlyphsPerLineAndLinesAreNotLimited) {
         EXPECT_EQ(g[21 * line].x, 162) << line;
         EXPECT_EQ(g[21 * line + 20].y, 374 + 22 * line) << line;
     }
-    EXPECT_EQ(stage.host.faces, std::vector<int>{3});
     Start(Repeat(kA, 26));
     Reveal(5000);
     EXPECT_EQ(window.Renderer()->Glyphs()[25].x, 64);  // without a face: 25 per line from x 64
@@ -157,8 +154,8 @@ TEST_F(MessageTest, VoicesStaySilentWhenOffSkippingOrMasked) {
         int32_t left;
         bool plays;
     } cases[] = {
-        {2, 0, false, false, 0, true}, {1, 0, false, false, 0, false}, {2, 0, false, true, 0, false},
-        {2, 0, false, false, 1, false}, {2, 1, true, false, 0, false}, {2, 0, true, false, 0, true},
+        {2, 0, false, false, 0, true},  {1, 0, false, false, 0, false}, {2, 0, false, true, 0, false},
+        {2, 0, false, false, 1, false}, {2, 1, true, false, 0, false},  {2, 0, true, false, 0, true},
     };
     for (const auto& c : cases) {
         stage.voice.played.clear();
@@ -176,8 +173,9 @@ TEST_F(MessageTest, AcknowledgingHandsTheMessageOn) {
     stage.settings.Set(Setting::VOICE_PLAY, 2);
     Start("@V0123" + kA + "x" + kI, 4, 1234, 2);
     Reveal(1000);
-    window.BeginClickWait(stage.fatal);
+    window.BeginClickWait(stage.message);
     ASSERT_NE(stage.graphics.sprites.Get(MessageWindow::kCursorSprite), nullptr);
+    EXPECT_TRUE(stage.message.cursorShown);
     in.c = 1;
     EXPECT_TRUE(Wait(2));
     ASSERT_EQ(stage.backlog.EntryCount(), 1u);
@@ -185,11 +183,12 @@ TEST_F(MessageTest, AcknowledgingHandsTheMessageOn) {
     EXPECT_EQ(e->speaker, 2);
     EXPECT_EQ(e->voice, "0123.mp3");
     EXPECT_EQ(e->text, kA + kI);
-    EXPECT_TRUE(stage.host.IsRead(1234));
+    EXPECT_EQ(stage.host.facesRemoved, 1);
     EXPECT_EQ(stage.graphics.sprites.Get(MessageWindow::kCursorSprite), nullptr);
-    EXPECT_EQ(window.State().cursorShown, 0);
+    EXPECT_FALSE(stage.message.cursorShown);
     EXPECT_EQ(in.c, 0);
     EXPECT_EQ(stage.voice.stops, 1);  // VOICE_CUT_MODE 0
+    EXPECT_EQ(Shown(), 0u);
 }
 
 TEST_F(MessageTest, VoiceCutModes) {
@@ -275,8 +274,8 @@ TEST_F(MessageTest, LogStartZeroOpensTheBacklogWithUpAndHidesWithA) {
     EXPECT_FALSE(Wait(3));
     EXPECT_EQ(stage.host.backlogOpened, 1);
     EXPECT_TRUE(window.UserHidden());
-    EXPECT_EQ(window.Flags().windowShown, 0);
-    window.ReturnFromBacklog(stage.fatal);
+    EXPECT_FALSE(stage.flags.shown);
+    window.ReturnFromBacklog();
     EXPECT_FALSE(window.UserHidden());
     in.a = 1;
     EXPECT_FALSE(Wait(4));
@@ -284,7 +283,7 @@ TEST_F(MessageTest, LogStartZeroOpensTheBacklogWithUpAndHidesWithA) {
     in.a = 1;
     EXPECT_FALSE(Wait(5));
     EXPECT_FALSE(window.UserHidden());
-    EXPECT_EQ(window.Flags().windowShown, 1);
+    EXPECT_TRUE(stage.flags.shown);
     EXPECT_EQ(in.a, 0);
     EXPECT_EQ(stage.host.backlogOpened, 1);
 }
@@ -305,7 +304,7 @@ TEST_F(MessageTest, LogStartOneOpensTheBacklogWithASecondA) {
     EXPECT_FALSE(Wait(5));
     EXPECT_EQ(stage.host.backlogOpened, 1);
     // A tap brings the window back and does not acknowledge.
-    window.ReturnFromBacklog(stage.fatal);
+    window.ReturnFromBacklog();
     in.a = 1;
     EXPECT_FALSE(Wait(6));
     in.tapped = 1;
@@ -322,14 +321,14 @@ TEST_F(MessageTest, TheStartKeyByCentreSetting) {
         bool hidden;
         int backlog;
     } cases[] = {
-        {0, {}, {}, false, 0}, {1, {}, {}, false, 0}, {2, {}, {}, true, 0},
+        {0, {}, {}, false, 0}, {1, {}, {}, false, 0},  {2, {}, {}, true, 0},
         {3, {}, {}, true, 1},  {4, {0}, {}, false, 0}, {5, {}, {0}, false, 0},
     };
     for (const auto& c : cases) {
         stage.saves = {};
         stage.host.backlogOpened = 0;
         stage.settings.Set(Setting::KEY_CEN_CTRL, c.centre);
-        window.ReturnFromBacklog(stage.fatal);
+        window.ReturnFromBacklog();
         Start(kA);
         in.start = 1;
         EXPECT_FALSE(Wait(3)) << c.centre;
@@ -349,7 +348,7 @@ TEST_F(MessageTest, AHiddenWindowRevealsNothingAndLosesNoTime) {
     ASSERT_TRUE(window.UserHidden());
     Reveal(1000);
     EXPECT_EQ(Shown(), 0u);
-    window.ReturnFromBacklog(stage.fatal);
+    window.ReturnFromBacklog();
     Reveal(41);
     EXPECT_EQ(Shown(), 2u);
 }
@@ -366,40 +365,15 @@ TEST_F(MessageTest, SpeakerColours) {
     EXPECT_EQ(window.SpeakerColour(1), 0xFFFFFFu);
 }
 
-TEST_F(MessageTest, TheAutoCommandsTimer) {
-    Start(kA);
-    window.StartAutoTimer();
-    MessageKeys keys = in.Keys();
-    EXPECT_FALSE(window.AutoAdvanceFrame(keys));  // still revealing
-    Reveal(100);
-    keys = in.Keys();
-    EXPECT_FALSE(window.AutoAdvanceFrame(keys));
-    stage.Advance(899);
-    EXPECT_FALSE(window.AutoAdvanceFrame(keys));  // 999 ms
-    stage.Advance(1);
-    EXPECT_TRUE(window.AutoAdvanceFrame(keys));
-    in.c = 1;
-    keys = in.Keys();
-    EXPECT_TRUE(window.AutoAdvanceFrame(keys));
-    EXPECT_EQ(in.c, 0);
-}
-
-TEST_F(MessageTest, TheDumpNamesTheMessage) {
+TEST_F(MessageTest, TheDumpShowsTheLayoutAndWhatIsRevealed) {
     Start(Repeat(kA, 3), 2, 42, 7);
     Reveal(20);
-    const nlohmann::json d = window.Dump(false);
-    for (const char* key : {"active", "identity", "speaker", "face", "text", "glyphs", "revealed", "clickWait",
-                            "windowShown", "windowType", "userHidden", "skipping", "auto"}) {
-        EXPECT_TRUE(d.contains(key)) << key;
-    }
-    EXPECT_EQ(d["identity"], 42);
-    EXPECT_EQ(d["speaker"], 7);
-    EXPECT_EQ(d["face"], 2);
-    EXPECT_EQ(d["text"], "\xe3\x81\x82\xe3\x81\x82\xe3\x81\x82");
-    EXPECT_EQ(d["glyphs"].size(), 3u);
+    const nlohmann::json d = window.Dump(stage.platform);
+    ASSERT_EQ(d["glyphs"].size(), 3u);
     EXPECT_EQ(d["glyphs"][1]["x"], 162 + 22);
+    EXPECT_EQ(d["glyphs"][1]["char"], "\xe3\x81\x82");
     EXPECT_EQ(d["revealed"], 1);
-    EXPECT_EQ(d["active"], true);
+    EXPECT_EQ(d["userHidden"], false);
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 // message window's start key, and the hidden slot written at each choice
 // and loaded by the return to it.
 
-#include <cstdio>
+#include <string>
+
+#include "engine/platform/interface/Platform.h"
 
 namespace vn {
 
 class SaveRequests {
 public:
-    static constexpr int kQuickSlot = 0;    // the first of the fifteen listed slots
+    static constexpr int kQuickSlot = 0;     // the first of the fifteen listed slots
     static constexpr int kChoiceSlot = 600;  // "save601.dat", not listed
 
     virtual ~SaveRequests() = default;
@@ -19,24 +21,24 @@ public:
     virtual bool LoadSlot(int slot) = 0;
 };
 
-// stand-in until the save slots: every request is logged and nothing is
-// written or read.
+// stand-in until the save slots: every request goes to the log, and nothing
+// is written or read.
 class StandInSaveRequests : public SaveRequests {
 public:
-    explicit StandInSaveRequests(const char* program) : program_(program) {}
+    explicit StandInSaveRequests(Platform& platform) : platform_(platform) {}
     void SaveToSlot(int slot) override {
         ++saves;
-        std::fprintf(stderr, "%s: save to slot %d requested; no save slots yet\n", program_, slot);
+        platform_.Log("save to slot " + std::to_string(slot) + " asked for; there are no save slots yet");
     }
     bool LoadSlot(int slot) override {
         ++loads;
-        std::fprintf(stderr, "%s: load of slot %d requested; no save slots yet\n", program_, slot);
+        platform_.Log("load of slot " + std::to_string(slot) + " asked for; there are no save slots yet");
         return false;
     }
     int saves = 0, loads = 0;
 
 private:
-    const char* program_;
+    Platform& platform_;
 };
 
 }  // namespace vn

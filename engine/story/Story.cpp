@@ -2,10 +2,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/story/ChoiceMenu.h"
+#include "engine/story/MessageWindow.h"
 #include "engine/story/StandInSides.h"
 #include "engine/story/StoryCommands.h"
 
 namespace vn {
+
+// What the message window and the choice menu ask of the story: the read
+// marks of the loaded script, the manner mode's mask, the face, the
+// backlog view, and the save requests of whoever serves them now.
+class StoryHooks : public MessageHost, public SaveRequests {
+public:
+    explicit StoryHooks(Story& story) : story_(story) {}
+    bool IsRead(int32_t identity) override { return story_.IsRead(story_.machine.scriptName, identity); }
+    bool VisualMasked() override { return *story_.machine.Word(RowFreeMask) != 0; }
+    void RemoveFace() override { story_.pictures.ShowFace(-1, story_.links.fatalFlags); }
+    void OpenBacklog() override {
+        story_.links.gameMode = Story::kModeBacklog;
+        story_.links.modeStep = 0;
+    }
+    void SaveToSlot(int slot) override { story_.Saves().SaveToSlot(slot); }
+    bool LoadSlot(int slot) override { return story_.Saves().LoadSlot(slot); }
+
+private:
+    Story& story_;
+};
 
 Story::Story(const StoryLinks& l)
     : links(l),
@@ -13,9 +35,17 @@ Story::Story(const StoryLinks& l)
       pictures(l.graphics, l.archives, tables, l.settings, l.tick,
                [this](const std::string& name) { records.AddSeenPicture(name); }),
       sound(l.mixer, l.bgm, l.settings, l.archives),
+      backlog(l.settings),
       commands_(std::make_unique<CommandIndex>()),
-      message_(std::make_unique<StandInMessageSide>()),
-      choice_(std::make_unique<StandInChoiceSide>()),
+      voice_(l.mixer, l.archives.voiceArchivePath),
+      saves_(std::make_unique<StandInSaveRequests>(l.platform)),
+      hooks_(std::make_unique<StoryHooks>(*this)),
+      message_(
+          std::make_unique<MessageWindow>(MessageLinks{l.platform, l.graphics, l.archives, l.settings, l.tick, voice_,
+                                                       backlog, *hooks_, *hooks_, window, l.fatalFlags, l.input})),
+      choice_(std::make_unique<ChoiceMenu>(
+          ChoiceLinks{l.platform, l.graphics, l.archives, l.tick, *hooks_, l.fatalFlags, l.input,
+                      [this](const TextOrigin& origin) { Message().SetTextOrigin(origin); }})),
       eyeCatch_(std::make_unique<StandInEyeCatchSide>()) {}
 
 Story::~Story() = default;
@@ -135,6 +165,12 @@ void Story::ResetStory() {
 
 void Story::FreeDisplayChanged() { ApplyFreeDisplay(true); }
 
+void Story::BacklogViewFrame() {
+    Message().ReturnFromBacklog();
+    links.gameMode = kModeScript;
+    links.modeStep = 0;
+}
+
 void Story::ApplyFreeDisplay(bool fromMenu) {
     int32_t mask = *machine.Word(RowFreeMask);
     pictures.ApplyFreeDisplay(fromMenu, InStory(), mask);
@@ -172,6 +208,37 @@ void Story::Trace(const ScriptInstruction& in) {
         line += "\t" + p.ToUtf8(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
     }
     trace_(line);
+}
+
+nlohmann::json Story::DumpMessage() const {
+    const Platform& p = links.platform;
+    nlohmann::json out = message_->Dump(p);
+    out.update({{"active", message.active},
+                {"identity", message.identity},
+                {"speaker", message.speaker},
+                {"face", message.face},
+                {"text", p.ToUtf8(message.text)},
+                {"revealDone", message.revealDone},
+                {"clickWait", message.clickWaitStarted},
+                {"cursorShown", message.cursorShown},
+                {"windowShown", window.shown},
+                {"windowCreated", window.created},
+                {"windowType", window.type},
+                {"skipping", links.keys().skipping},
+                {"auto", links.settings.Get(Setting::MESSAGE_AUTO) != 0}});
+    return out;
+}
+
+nlohmann::json Story::DumpChoice() const {
+    const Platform& p = links.platform;
+    nlohmann::json texts = nlohmann::json::array(), values = nlohmann::json::array();
+    for (uint32_t i = 0; i < choices.count && i < ChoiceList::kMax; ++i) {
+        texts.push_back(p.ToUtf8(choices.texts[i]));
+        values.push_back(choices.values[i]);
+    }
+    nlohmann::json out = choice_->Dump(p);
+    out.update({{"texts", std::move(texts)}, {"values", std::move(values)}, {"lastResult", choices.last}});
+    return out;
 }
 
 nlohmann::json Story::Dump() const {

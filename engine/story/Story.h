@@ -18,18 +18,23 @@
 #include "engine/platform/interface/Platform.h"
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/SoundMixer.h"
+#include "engine/story/Backlog.h"
+#include "engine/story/MessageKeys.h"
+#include "engine/story/SaveRequests.h"
 #include "engine/story/ScriptMachine.h"
 #include "engine/story/StoryFaults.h"
 #include "engine/story/StoryPictures.h"
 #include "engine/story/StoryRecords.h"
 #include "engine/story/StorySides.h"
 #include "engine/story/StorySound.h"
+#include "engine/story/VoiceChannel.h"
 #include "formats/info/InfoTables.h"
 #include "formats/save/SaveRecord.h"
 
 namespace vn {
 
 class CommandIndex;
+class StoryHooks;
 
 // What the story is built from.
 struct StoryLinks {
@@ -43,13 +48,15 @@ struct StoryLinks {
     int& gameMode;
     int& modeStep;
     uint32_t& fatalFlags;
-    std::function<EffectKeys()> keys;  // this frame's keys, as the effect steps take them
+    std::function<EffectKeys()> keys;    // this frame's keys, as the effect steps take them
+    std::function<MessageKeys()> input;  // the same, as the message window and the choices take them
 };
 
 class Story {
 public:
     static constexpr int kModeTitle = 0;
     static constexpr int kModeScript = 99;
+    static constexpr int kModeBacklog = 95;
     // A frame that runs this many instructions without one waiting ends
     // there, so a script looping on itself cannot hang the player.
     static constexpr uint32_t kMaxInstructionsPerFrame = 100000;
@@ -85,10 +92,14 @@ public:
     void MarkRead(const std::string& file, int32_t identity) { records.MarkRead(file, identity); }
     bool IsRead(const std::string& file, int32_t identity) const { return records.IsRead(file, identity); }
 
-    // The later parts take over from the stand-ins through these.
+    // The message window and the choice menu are the sides from the start;
+    // the later parts take over from the eye catch's stand-in and the save
+    // requests' through these (tests put in sides of their own).
     void UseMessageSide(std::unique_ptr<MessageSide> side) { message_ = std::move(side); }
     void UseChoiceSide(std::unique_ptr<ChoiceSide> side) { choice_ = std::move(side); }
     void UseEyeCatchSide(std::unique_ptr<EyeCatchSide> side) { eyeCatch_ = std::move(side); }
+    void UseSaveRequests(std::unique_ptr<SaveRequests> saves) { saves_ = std::move(saves); }
+    SaveRequests& Saves() { return *saves_; }
     MessageSide& Message() { return *message_; }
     ChoiceSide& Choice() { return *choice_; }
     EyeCatchSide& EyeCatch() { return *eyeCatch_; }
@@ -97,7 +108,19 @@ public:
     // offset, name, operand and a push-text's text, tab-separated, UTF-8.
     void SetTrace(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }
 
+    // The game mode of the backlog view (stand-in until the backlog view:
+    // it closes on its first frame, the window back as it was).
+    void BacklogViewFrame();
+
     nlohmann::json Dump() const;
+    // The message and the window as the state dump shows them: "active",
+    // "identity", "speaker", "face", "text", "glyphs", "revealed",
+    // "clickWait", "windowShown", "windowType", "userHidden", "skipping",
+    // "auto" (and the window side's own fields).
+    nlohmann::json DumpMessage() const;
+    // "open", "texts", "values", "highlight", "lastResult" (and the menu's
+    // own fields).
+    nlohmann::json DumpChoice() const;
 
     // The parts, for the commands.
     StoryLinks links;
@@ -110,6 +133,7 @@ public:
     WindowFlags window;
     MessageState message;
     ChoiceList choices;
+    Backlog backlog;
     SaveRecord saveRecord;
     uint32_t waitStartTick = 0;  // the tick waits and the auto advance count from
     uint32_t loads = 0;          // scripts loaded so far
@@ -141,6 +165,9 @@ private:
     void Trace(const ScriptInstruction& in);
 
     std::unique_ptr<CommandIndex> commands_;
+    MixerVoiceChannel voice_;
+    std::unique_ptr<SaveRequests> saves_;
+    std::unique_ptr<StoryHooks> hooks_;  // what the window and the menu ask of the story
     std::unique_ptr<MessageSide> message_;
     std::unique_ptr<ChoiceSide> choice_;
     std::unique_ptr<EyeCatchSide> eyeCatch_;

@@ -124,6 +124,7 @@ TEST(StoryBounds, ScriptsWithTooManyLabelsOrACutLabelTableAreRefused) {
 
 TEST(StoryBounds, TheEndOfTheStoryResetsItButKeepsTheSystemData) {
     StoryRig rig;
+    rig.skipping = true;  // the message is acknowledged on its wait's first frame
     ASSERT_TRUE(rig.Start({{"a.bin",
                             "SetSceneFlag(2, 5)\nSetMark(3)\nSetValue(20, 1)\nSelectIndex(4)\nSetValue(100, 0)\n"
                             "EyeCatch(-1, -1, 4, 1)\nspeaker 3 \"name\"\n"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/story/StandInSides.h"
 #include "engine/story/StoryRig_test.h"
 
 namespace vn {
@@ -12,9 +11,15 @@ using test::StoryRig;
 
 // A window that takes revealFrames frames to reveal each text and
 // acknowledges on the first frame of the click wait.
-class SlowRevealSide : public StandInMessageSide {
+class SlowRevealSide : public MessageSide {
 public:
     explicit SlowRevealSide(int revealFrames) : frames_(revealFrames) {}
+    void ShowWindow(bool on, WindowFlags& flags) override {
+        flags.created = flags.created || on;
+        flags.shown = on;
+    }
+    void SetWindowType(int32_t type, WindowFlags& flags) override { flags.type = type; }
+    void SetTextOrigin(const TextOrigin&) override {}
     void RevealFrame(MessageState& m) override {
         if (!m.active) return;
         if (++m.revealFrames >= frames_) {
@@ -23,6 +28,11 @@ public:
             revealed.push_back(m.text);
         }
     }
+    void BeginClickWait(MessageState& m) override { m.cursorShown = true; }
+    bool ClickWaitFrame(MessageState&, uint32_t) override { return true; }
+    bool HadVoice() const override { return false; }
+    void Reset(WindowFlags& flags) override { flags = {}; }
+    nlohmann::json Dump(const Platform&) const override { return nlohmann::json::object(); }
     std::vector<std::string> revealed;
 
 private:
@@ -54,25 +64,32 @@ TEST(StoryMessages, AMessageWaitsWhileAnotherIsRevealedWithoutCountingFrames) {
 
 TEST(StoryMessages, AMessageIsRevealedThenAcknowledgedAndMarkedRead) {
     StoryRig rig;
+    rig.settings.Set(Setting::MESSAGE_SPEED, 0);
     ASSERT_TRUE(rig.Start({{"a.bin", "Message(2, -1, \"hello\")\nSetValue(20, 1)\nYield\n"}}));
     const int32_t messageAt = static_cast<int32_t>(rig.At("Message"));
     rig.Frame();
     EXPECT_TRUE(rig.story->window.shown);
     EXPECT_TRUE(rig.story->message.revealDone);
+    rig.Frame();  // the click wait begins
+    EXPECT_TRUE(rig.story->message.cursorShown);
     EXPECT_FALSE(rig.story->IsRead("a.bin", messageAt));
-    rig.Frame();  // the click wait begins and the stand-in acknowledges it
+    rig.tapped = 1;
+    rig.Frame();
     EXPECT_TRUE(rig.story->IsRead("a.bin", messageAt));
+    EXPECT_EQ(rig.tapped, 0);
     EXPECT_EQ(rig.Word(20), 0);  // the message yields
     rig.Frame();
     EXPECT_EQ(rig.Word(20), 1);
-    const nlohmann::json side = rig.story->Dump()["messageSide"];
-    EXPECT_EQ(side["standIn"], true);
-    EXPECT_EQ(side["acknowledged"], 1);
-    EXPECT_EQ(side["lastText"], "hello");
+    ASSERT_EQ(rig.story->backlog.EntryCount(), 1u);
+    EXPECT_EQ(rig.story->backlog.GetEntry(0)->speaker, 2);
+    const nlohmann::json message = rig.story->DumpMessage();
+    EXPECT_EQ(message["text"], "hello");
+    EXPECT_EQ(message["clickWait"], false);
 }
 
 TEST(StoryMessages, ASavePointAtAMessageStoresItsOffsetAndLoadingShowsItAgain) {
     StoryRig rig;
+    rig.skipping = true;  // every message acknowledged on its wait's first frame
     ASSERT_TRUE(rig.Start({{"a.bin",
                             "SetValue(20, 7)\nMessage(0, -1, \"one\")\nSetValue(20, 8)\nMessage(0, -1, \"two\")\n"
                             "Yield\n"}}));
@@ -117,12 +134,19 @@ TEST(StoryMessages, TheChapterTitleFollowsDateRouteAndBadEnds) {
     }
 }
 
-TEST(StoryMessages, TheStandInChoiceTakesTheFirstEntry) {
+TEST(StoryMessages, AChoiceIsMadeWithTheKeysAndAnEmptyListGivesZero) {
     StoryRig rig;
     ASSERT_TRUE(rig.Start({{"a.bin",
                             "choice\n option 5 \"left\"\n option 6 \"right\"\nend\n"
-                            "when choice 5\n SetValue(20, 1)\nend\n"
+                            "when choice 6\n SetValue(20, 1)\nend\n"
                             "SavePoint\nRunChoice\nSetValue(21, 1)\nYield\n"}}));
+    rig.Frames(3);  // the menu is built and waits
+    EXPECT_EQ(rig.story->DumpChoice()["open"], true);
+    EXPECT_EQ(rig.story->DumpChoice()["texts"], (nlohmann::json{"left", "right"}));
+    rig.countUp = 1;
+    rig.countC = 1;
+    rig.Frame();
+    EXPECT_EQ(rig.story->choices.last, 6);  // the value of the last row
     rig.Frames(2);
     EXPECT_EQ(rig.Word(20), 1);
     EXPECT_EQ(rig.story->choices.count, 0u);  // the save point empties the list

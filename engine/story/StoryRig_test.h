@@ -97,7 +97,8 @@ public:
         mixer->Open(nullptr);
         bgm = std::make_unique<BgmPlayer>(*mixer, [this] { return platform->Tick(); });
         story = std::make_unique<Story>(StoryLinks{*platform, *graphics, *archives, settings, *tick, *mixer, *bgm,
-                                                   gameMode, modeStep, fatalFlags, [this] { return Keys(); }});
+                                                   gameMode, modeStep, fatalFlags, [this] { return Keys(); },
+                                                   [this] { return Input(); }});
     }
     ~StoryRig() {
         story.reset();
@@ -106,6 +107,9 @@ public:
 
     EffectKeys Keys() {
         return {countLeft, countRight, countC, tapped, skipping, settings.Get(Setting::EFFECT_USE) != 0};
+    }
+    MessageKeys Input() {
+        return {countUp, countDown, countLeft, countRight, countStart, countC, countA, tapped, penX, penY, skipping};
     }
 
     void WriteScripts(const Scripts& scripts) {
@@ -165,6 +169,7 @@ public:
     int modeStep = 0;
     uint32_t fatalFlags = 0;
     int32_t countLeft = 0, countRight = 0, countC = 0, tapped = 0;
+    int32_t countUp = 0, countDown = 0, countStart = 0, countA = 0, penX = 0, penY = 0;
     bool skipping = false;
     std::unique_ptr<Story> story;
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 #include "engine/platform/interface/Platform.h"
@@ -82,6 +83,11 @@ public:
     // The return to the title: the window and its text renderer gone, the
     // backlog emptied.
     virtual void Reset(WindowFlags& flags) = 0;
+    // After the frame's composition, before it is presented: the text
+    // straight into the back buffer.
+    virtual void DrawGlyphs() {}
+    // The backlog view has closed: the window back as the player left it.
+    virtual void ReturnFromBacklog() {}
     virtual nlohmann::json Dump(const Platform& platform) const = 0;
 };
 
@@ -89,8 +95,12 @@ class ChoiceSide {
 public:
     virtual ~ChoiceSide() = default;
     // One frame of the choice menu (firstFrame on the command's first run);
-    // the chosen entry's value, or -1 while nothing is chosen.
-    virtual int32_t RunChoiceFrame(const ChoiceList& choices, bool firstFrame) = 0;
+    // the chosen entry's value (any value, negative ones too), or nothing
+    // while nothing is chosen.
+    virtual std::optional<int32_t> RunChoiceFrame(const ChoiceList& choices, bool firstFrame) = 0;
+    // The menu's return to the last choice: available after a choice, once.
+    virtual bool ReturnAvailable() const { return false; }
+    virtual bool ReturnToLastChoice() { return false; }
     virtual nlohmann::json Dump(const Platform& platform) const = 0;
 };
 

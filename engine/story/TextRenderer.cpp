@@ -9,9 +9,7 @@ namespace vn {
 namespace {
 
 // "」", "、" and "。" never begin a line: the line runs one cell longer.
-bool StaysOnLine(std::string_view c) {
-    return c == "\x81\x76" || c == "\x81\x41" || c == "\x81\x42";
-}
+bool StaysOnLine(std::string_view c) { return c == "\x81\x76" || c == "\x81\x41" || c == "\x81\x42"; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -136,7 +134,8 @@ void TextRenderer::DrawGlyphs(int supersample, bool shadow) {
             if (e.flag != DirtyList::kCompose) continue;
             const Rect clip{std::max(e.rect.left, g.x), std::max(e.rect.top, g.y), std::min(e.rect.right, g.right),
                             std::min(e.rect.bottom, g.bottom)};
-            if (clip.left < clip.right && clip.top < clip.bottom) painter_.Blend(buffer, clip, g.x, g.y, g.colour, shadow);
+            if (clip.left < clip.right && clip.top < clip.bottom)
+                painter_.Blend(buffer, clip, g.x, g.y, g.colour, shadow);
         }
     }
 }
@@ -153,12 +152,8 @@ std::vector<TextToken> TextRenderer::Layout() const {
 nlohmann::json TextRenderer::Dump(const Platform& platform) const {
     nlohmann::json laid = nlohmann::json::array();
     for (const TextToken& t : Layout()) laid.push_back({{"char", platform.ToUtf8(t.text)}, {"x", t.x}, {"y", t.y}});
-    return {{"glyphs", std::move(laid)},
-            {"revealed", glyphs_.size()},
-            {"voice", voiceName_},
-            {"perLine", perLine_},
-            {"lines", lines_},
-            {"origin", {originX_, originY_}}};
+    return {{"glyphs", std::move(laid)}, {"revealed", glyphs_.size()},    {"voice", voiceName_}, {"perLine", perLine_},
+            {"lines", lines_},           {"origin", {originX_, originY_}}};
 }
 
 }  // namespace vn
