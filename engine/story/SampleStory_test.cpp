@@ -1,6 +1,6 @@
 // The sample game's story from "共通01.bin" to its end through the headless
-// player, with KEY_LEFT held (skipping), on the converted data of the
-// sample_data fixture.
+// player, with KEY_LEFT held (skipping) and taps for the menus, on the
+// converted data of the sample_data fixture.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -36,7 +36,13 @@ TEST(SampleStory, RunsFromTheFirstScriptToTheEndWithoutStopping) {
     fs::create_directories(root);
     // A copy: the player writes its configuration and save folder beside the data.
     fs::copy(fs::path(data) / "320x240" / "data", root / "data", fs::copy_options::recursive);
-    std::ofstream(root / "events.txt") << "1 key_down LEFT\n";
+    // KEY_LEFT held skips every message; a tap on the first row every 40
+    // frames answers each menu (a tap lets go of KEY_LEFT: it is held again).
+    std::ofstream events(root / "events.txt");
+    events << "1 key_down LEFT\n";
+    for (int frame = 40; frame < 3000; frame += 40)
+        events << frame << " tap 160 60\n" << frame + 2 << " key_down LEFT\n";
+    events.close();
     const std::string command = std::string(VN_PLAYER_SIGMARION3) + " --headless --root " + root.string() +
                                 " --events " + (root / "events.txt").string() +
                                 " --start-script 共通01.bin --frames 3000 --trace " + (root / "trace.txt").string() +
