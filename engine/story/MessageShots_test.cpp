@@ -71,5 +71,72 @@ TEST(MessageShots, EveryModeWithAndWithoutShadowOnBothScreens) {
     }
 }
 
+TEST(MessageWindowPictures, EachTypeBuildsItsWindowAndTheMascotShowsOnlyWithTypeZero) {
+    const char* data = std::getenv("VN_SAMPLE_DATA");
+    ASSERT_NE(data, nullptr) << "VN_SAMPLE_DATA is not set";
+    MessageStage stage(640, 480, std::string(data) + "/640x480");
+    SpriteTable& sprites = stage.graphics.sprites;
+    // A mascot as the eye catch's part would put it.
+    ASSERT_NE(sprites.Show(MessageWindow::kMascotSprite, 1, 0, 0, 10, 10, 604, 340, 0, 0, 3, stage.fatal), nullptr);
+    stage.window.SetWindowType(1, stage.flags);
+    EXPECT_EQ(sprites.Get(MessageWindow::kWindowSprite), nullptr);  // not built before the window exists
+    stage.window.ShowWindow(true, stage.flags);
+    EXPECT_TRUE(stage.flags.created);
+    const struct {
+        int type;
+        int top, height;  // logical pixels; -1: no window picture
+        bool mascot;
+    } cases[] = {{1, 369, 111, false}, {0, 324, 156, true}, {2, 369, 111, false}, {3, -1, 0, false}};
+    for (const auto& c : cases) {
+        stage.window.SetWindowType(c.type, stage.flags);
+        EXPECT_EQ(stage.flags.type, c.type);
+        const Sprite* w = sprites.Get(MessageWindow::kWindowSprite);
+        if (c.top < 0) {
+            EXPECT_EQ(w, nullptr) << c.type;
+        } else {
+            ASSERT_NE(w, nullptr) << c.type;
+            EXPECT_EQ(w->ScreenRect(), (Rect{0, c.top, 640, c.top + c.height})) << c.type;
+            EXPECT_EQ(w->item.flags, DrawItem::kLevelFree);
+            EXPECT_EQ(w->priority, 4);
+            EXPECT_EQ(w->visible, 1);
+        }
+        EXPECT_EQ(sprites.Get(MessageWindow::kMascotSprite)->visible, c.mascot ? 1 : 0) << c.type;
+    }
+    stage.window.ShowWindow(false, stage.flags);
+    stage.window.SetWindowType(0, stage.flags);
+    EXPECT_EQ(sprites.Get(MessageWindow::kWindowSprite)->visible, 0);  // rebuilt hidden
+    EXPECT_EQ(sprites.Get(MessageWindow::kMascotSprite)->visible, 0);
+}
+
+TEST(MessageWindowPictures, StringsForTheBacklogCarryColourAndCoverage) {
+    const char* data = std::getenv("VN_SAMPLE_DATA");
+    ASSERT_NE(data, nullptr) << "VN_SAMPLE_DATA is not set";
+    MessageStage stage(320, 240, std::string(data) + "/320x240");
+    stage.window.ShowWindow(true, stage.flags);  // the marks come with the window
+    Surface s;
+    ASSERT_TRUE(s.Allocate(320, 24, 320, 240));
+    // "あA＄": a full cell, half a cell, a mark; size 24 is 12 pixels here.
+    ASSERT_TRUE(
+        stage.window.DrawStringToSurface("\x82\xa0"
+                                         "A"
+                                         "\x81\x90",
+                                         s, 0, 0, 24, 0x00102030));
+    auto covered = [&](int left, int right) {
+        int n = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint8_t* p = &s.pixels[(static_cast<size_t>(y) * 320 + x) * 4];
+                if (p[3] == 0) continue;
+                ++n;
+                EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{0x10, 0x20, 0x30}));
+            }
+        return n;
+    };
+    EXPECT_GT(covered(0, 12), 10);   // あ
+    EXPECT_GT(covered(12, 18), 3);   // A, half a cell on
+    EXPECT_GT(covered(18, 28), 3);   // ＄ from Mark.rbp
+    EXPECT_EQ(covered(28, 320), 0);  // nothing beyond
+}
+
 }  // namespace
 }  // namespace vn::test

@@ -76,7 +76,8 @@ TEST_P(PlaythroughTest, ReachesItsEndingThroughBothMenus) {
                           std::to_string(p.frames) + " --trace " + (root / "trace.txt").string() + " --dump-state " +
                           (root / "end.json").string();
     for (const MenuCheck& m : p.menus) {
-        command += " --dump-at " + std::to_string(m.frame) + ":" + (root / (std::to_string(m.frame) + ".json")).string();
+        command +=
+            " --dump-at " + std::to_string(m.frame) + ":" + (root / (std::to_string(m.frame) + ".json")).string();
     }
     ASSERT_EQ(RunCommand(command + " 2>" + (root / "err.txt").string()), 0) << ReadText(root / "err.txt");
 
