@@ -37,11 +37,17 @@ GameSystem::GameSystem(Platform& p)
       sound(decoder, p.Files(), {[&p] { return p.Tick(); }, [&p](uint32_t ms) { p.Sleep(ms); }}),
       bgm(sound, [&p] { return p.Tick(); }),
       graphics(p, screen, tick),
+      story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
+             [this] { return Keys(); }}),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
-      modes{{ModeTitle, "title", {}},   {ModeEyeCatch, "eyeCatch", {}},   {ModeGallery, "gallery", {}},
-            {ModeReplay, "replay", {}}, {ModeSoundRoom, "soundRoom", {}}, {ModeBacklog, "backlog", {}},
-            {ModeScript, "script", {}}} {
+      modes{{ModeTitle, "title", {}},
+            {ModeEyeCatch, "eyeCatch", {}},
+            {ModeGallery, "gallery", {}},
+            {ModeReplay, "replay", {}},
+            {ModeSoundRoom, "soundRoom", {}},
+            {ModeBacklog, "backlog", {}},
+            {ModeScript, "script", [this] { story.StoryStep(); }}} {
     // The device may call back at once; the mixer is whole by now.
     sound.Open(p.WaveOutDevice());
 }
@@ -61,6 +67,7 @@ nlohmann::json GameSystem::DumpState() {
         {"menu", {{"openRequests", menuOpenRequests}}},
         {"graphics", graphics.Dump()},
         {"sound", std::move(soundPart)},
+        {"story", story.Dump()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},
@@ -93,6 +100,7 @@ void GameSystem::InitGame() {
     }
     bgm.SetMode(settings.Get(Setting::PCM));
     bgm.wholeFileInMemory = settings.Get(Setting::MEM_STREAM) != 0;
+    story.LoadTables();
     gameMode = ModeTitle;
     titleStep = 0;
 }
@@ -133,6 +141,7 @@ void GameSystem::AdvanceMannerMode() {
     const int mode = settings.Get(Setting::DISP_FREE_MODE);
     if (mode >= 0 && mode <= 2) settings.Set(Setting::DISP_FREE_MODE, (mode + 1) % 3);
     input.countD = 0;
+    story.FreeDisplayChanged();
 }
 
 void GameSystem::RunFrame() {

@@ -14,6 +14,7 @@
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Mp3Decoder.h"
 #include "engine/sound/SoundMixer.h"
+#include "engine/story/Story.h"
 
 namespace vn {
 
@@ -55,6 +56,7 @@ public:
     SoundMixer sound;
     BgmPlayer bgm;
     Graphics graphics;
+    Story story;
     ModeTable modes;
     FrameObserver* observer = nullptr;
 

@@ -82,6 +82,8 @@ public:
     // Once per story frame and by the effect commands while they wait.
     void UpdateScreenEffect(const EffectKeys& keys, uint32_t& fatalFlags);
     bool EffectRunning() const { return state_.effect.running != 0; }
+    // A newly loaded script starts with no effect running.
+    void EndScreenEffect() { state_.effect.running = 0; }
     // Command 1067.
     void ClearScene();
 

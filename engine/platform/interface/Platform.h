@@ -126,6 +126,11 @@ public:
     virtual std::string ToUtf8(std::string_view shiftJis) const = 0;
     // Test and tool output (state dumps) at a host (UTF-8) path.
     virtual bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const = 0;
+    // The same, added at the end of the file (the trace grows frame by frame).
+    virtual bool AppendHostFile(const std::string& hostPath, std::string_view bytes) const = 0;
+    // One line (Shift-JIS) about bad data the game carried on past, where
+    // the driver's messages go.
+    virtual void Log(std::string_view line) = 0;
 
     virtual DeviceStatus GetDeviceStatus() = 0;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/Arguments.h"
+#include "host/Cp932.h"
 
 namespace vn {
 namespace {
@@ -69,6 +70,13 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--audio-out", o.audioOut, "everything played, as a 16-bit stereo WAVE file (headless)")
         ->option_text("FILE.wav");
+    std::string startScript;
+    app.add_option("--start-script", startScript,
+                   "after start-up, begin the story at this entry of Script.mlz (UTF-8) instead of the title")
+        ->option_text("NAME");
+    app.add_option("--trace", o.traceFile,
+                   "one line per script instruction run: frame, script, offset, name, operand, text (UTF-8)")
+        ->option_text("FILE");
     app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
     app.add_option("--scale", o.scale, "whole window scale factor 1-16 (default: the largest that fits)")
         ->check(CLI::Range(1, 16))
@@ -83,6 +91,11 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     if (const auto status = ParseArguments(app, args)) return *status;
     if (app.count("--root") > 0) o.root = root;
     if (app.count("--frames") > 0) o.frames = frames;
+    if (app.count("--start-script") > 0) {
+        const auto name = Utf8ToCp932(startScript);
+        if (!name || name->empty()) return UsageError(app, "--start-script " + startScript + ": not a Shift-JIS name");
+        o.startScript = *name;
+    }
     o.shots = ToFrameFiles(shots);
     o.dumps = ToFrameFiles(dumps);
     o.windowShots = ToFrameFiles(windowShots);

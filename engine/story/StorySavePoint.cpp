@@ -1,0 +1,193 @@
+// The save point: the story's state into the save record, and back.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/story/Story.h"
+#include "formats/text/FormatString.h"
+
+namespace vn {
+namespace {
+
+// Route names by row word 52; values above 13 count as 13.
+constexpr const char* kRoutes[] = {
+    "\x8b\xa4\x92\xca",  // "共通"
+    "arlen",
+    "brisa",
+    "corvin",
+    "dalia",
+    "elsin",
+    "fenna",
+    "galea",
+    "halvie",
+    "isola",
+    "jorun",
+    "kestra",
+    "Varnek",
+    "\x8b\xa4\x92\xca",
+};
+constexpr const char* kBadEnds[] = {"BADEND01.bin", "BADEND02.bin", "BADEND03.bin", "BADEND04.bin"};
+constexpr const char* kDatedTitle = "-%d\x8c\x8e%d\x93\xfa(%s)-";  // "-%d月%d日(%s)-"
+constexpr const char* kIntroTitle = "-\x93\xb1\x93\xfc(%s)-";      // "-導入(%s)-"
+
+// Cut to what the field keeps (arrays hold the field's bytes and one
+// more), always terminated.
+void Put(char* field, size_t bytes, const std::string& text) {
+    const size_t n = std::min(text.size(), bytes - 2);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+    Put(field, N, text);
+}
+template <size_t N>
+void Put(std::array<char, N>& field, const std::string& text) {
+    Put(field.data(), N, text);
+}
+
+std::string ChapterTitle(const ScriptMachine& m) {
+    for (const char* badEnd : kBadEnds) {
+        if (m.scriptName == badEnd) return "-BADEND-";
+    }
+    const uint32_t route = std::min<uint32_t>(static_cast<uint32_t>(*m.Word(RowRoute)), 13);
+    const int32_t month = *m.Word(RowMonth);
+    if (month != 0) return FormatString(kDatedTitle, {month, *m.Word(RowDay), kRoutes[route]});
+    return FormatString(kIntroTitle, {kRoutes[route]});
+}
+
+}  // namespace
+
+void Story::TakeSavePoint() {
+    const ScriptMachine& m = machine;
+    const StoryPictureState& shown = pictures.State();
+    const Graphics& g = links.graphics;
+    SaveRecord r;
+    Put(r.chapterTitle, ChapterTitle(m));
+    r.visual = shown.visual;
+    for (size_t i = 0; i < 3; ++i) {
+        r.stands[i] = shown.stands[i];
+        Put(r.standNames[i], shown.standNames[i]);
+    }
+    Put(r.scriptName, m.scriptName);
+    Put(r.musicName, sound.MusicName());
+    for (size_t i = 0; i < 2; ++i) Put(r.loopNames[i], sound.loopNames[i]);
+    r.argumentCount = static_cast<uint32_t>(m.stack.Count());
+    for (int i = 0; i < ArgumentStack::kSlots; ++i) {
+        const ScriptArgument& a = m.stack.Record(i);
+        r.arguments[i].kind = a.kind;
+        r.arguments[i].value = a.value;
+        Put(r.arguments[i].text, a.text);
+    }
+    for (int i = 0; i < ScriptMachine::kSpeakerNames; ++i) Put(r.speakerNames[i], m.speakerNames[i]);
+    r.effect = {shown.effect.running, shown.effect.opcode, shown.effect.frameCount, shown.effect.parameter,
+                shown.effect.secondPhase};
+    r.message.active = message.active;
+    r.message.revealFrames = message.revealFrames;
+    r.message.revealDone = message.revealDone;
+    r.message.clickWaitStarted = message.clickWaitStarted;
+    r.message.identity = message.identity;
+    r.message.face = message.face;
+    r.message.speaker = message.speaker;
+    Put(r.message.text, message.text);
+    r.message.cursorShown = message.cursorShown;
+    r.choices.count = choices.count;
+    r.choices.last = choices.last;
+    for (size_t i = 0; i < ChoiceList::kMax; ++i) {
+        r.choices.values[i] = choices.values[i];
+        Put(r.choices.texts[i], choices.texts[i]);
+    }
+    r.windowShown = window.shown;
+    r.windowCreated = window.created;
+    r.windowType = window.type;
+    r.tint = shown.tint;
+    r.darkOverlay = shown.darkOverlay;
+    r.currentIndex = m.currentIndex;
+    r.conditionFlag = m.conditionFlag;
+    for (uint32_t i = 0; i < kSaveCounters; ++i) r.counters[i] = *m.Word(RowFirstCounter + i);
+    for (uint32_t i = 0; i < kSaveVariables; ++i) r.variables[i] = *m.Word(RowFirstVariable + i);
+    r.gameMode = links.gameMode;
+    r.modeStep = links.modeStep;
+    r.pc = m.pc;  // the instruction now running runs again after a load
+    r.waitFrames = m.waitFrames;
+    r.month = *m.Word(RowMonth);
+    r.day = *m.Word(RowDay);
+    r.route = *m.Word(RowRoute);
+    r.level = g.level;
+    r.fillWithLevel = g.fillWithLevel;
+    r.clearBeforeDraw = g.clearBeforeDraw;
+    saveRecord = r;
+}
+
+bool Story::RestoreSavePoint(const SaveRecord& r) {
+    Graphics& g = links.graphics;
+    // What the story shows and plays now goes first.
+    sound.Reset();
+    g.sprites.DeleteAll();
+    g.pictures.DeleteAllSurfaces();
+    Message().Reset(window);
+    pictures.Reset();
+    for (size_t i = 0; i < 2; ++i) sound.loopNames[i] = r.loopNames[i].data();
+    if (!LoadScript(r.scriptName)) {
+        ResetStory();
+        return false;
+    }
+    ScriptMachine& m = machine;
+    m.pc = r.pc;
+    m.waitFrames = r.waitFrames;
+    links.gameMode = r.gameMode;
+    links.modeStep = r.modeStep;
+    g.level = r.level;
+    g.fillWithLevel = r.fillWithLevel;
+    g.clearBeforeDraw = 1;
+    for (uint32_t i = 0; i < kSaveCounters; ++i) m.SetWord(RowFirstCounter + i, r.counters[i]);
+    m.currentIndex = r.currentIndex;
+    m.conditionFlag = r.conditionFlag;
+    for (uint32_t i = 0; i < kSaveVariables; ++i) m.SetWord(RowFirstVariable + i, r.variables[i]);
+    m.SetWord(RowMonth, r.month);
+    m.SetWord(RowDay, r.day);
+    m.SetWord(RowRoute, r.route);
+    m.stack.SetCount(static_cast<int>(r.argumentCount));
+    for (int i = 0; i < ArgumentStack::kSlots; ++i) {
+        ScriptArgument& a = m.stack.Record(i);
+        a = {r.arguments[i].kind, r.arguments[i].value, r.arguments[i].text};
+    }
+    for (int i = 0; i < ScriptMachine::kSpeakerNames; ++i) m.speakerNames[i] = r.speakerNames[i].data();
+    m.speakerNames[0].clear();
+    m.speakerNames[16].clear();
+    message.active = r.message.active != 0;
+    message.revealFrames = r.message.revealFrames;
+    message.revealDone = r.message.revealDone != 0;
+    message.clickWaitStarted = r.message.clickWaitStarted != 0;
+    message.identity = r.message.identity;
+    message.face = r.message.face;
+    message.speaker = r.message.speaker;
+    message.text = r.message.text;
+    message.cursorShown = r.message.cursorShown != 0;
+    choices.count = std::min<uint32_t>(r.choices.count, ChoiceList::kMax);
+    choices.last = r.choices.last;
+    for (size_t i = 0; i < ChoiceList::kMax; ++i) {
+        choices.values[i] = r.choices.values[i];
+        choices.texts[i] = r.choices.texts[i].data();
+    }
+
+    // The window of the stored type, the pictures, the face.
+    Message().SetWindowType(r.windowType, window);
+    if (r.windowShown != 0) Message().ShowWindow(true, window);
+    StoryPictureState shown;
+    shown.visual = r.visual;
+    for (size_t i = 0; i < 3; ++i) {
+        shown.stands[i] = r.stands[i];
+        shown.standNames[i] = r.standNames[i].data();
+    }
+    shown.tint = r.tint;
+    shown.darkOverlay = r.darkOverlay != 0;
+    shown.effect = {r.effect.running, r.effect.opcode, r.effect.frameCount, r.effect.parameter, r.effect.secondPhase};
+    pictures.Restore(shown, links.fatalFlags);
+    const TextOrigin origin = pictures.ShowFace(message.face, links.fatalFlags);
+    if (window.type >= 0 && window.type <= 2) Message().SetTextOrigin(origin);
+    if (r.musicName[0] != '\0') sound.PlayMusic(r.musicName);
+    saveRecord = r;
+    return true;
+}
+
+}  // namespace vn
