@@ -345,6 +345,30 @@ TEST_F(StoryPicturesTest, ABlackedOutVisualLeavesTheStandsAndFaceAlone) {
     EXPECT_EQ(rig.SpriteAt(24)->item.tone, 256);
 }
 
+TEST_F(StoryPicturesTest, TheDarkOverlayHalvesTheSceneBelowTheFace) {
+    Rig rig;
+    rig.ShowRoom();
+    rig.story.ShowFace(0, rig.fatal);
+    rig.Frame();
+    const std::vector<uint8_t> bright = rig.screen.backBuffer;
+    rig.Frame([&] { rig.story.DarkOverlay(true, rig.fatal); });
+    EXPECT_TRUE(rig.story.State().darkOverlay);
+    const Sprite* overlay = rig.SpriteAt(20);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->item.kind, DrawItem::KindBox);
+    EXPECT_EQ(overlay->item.opacity, 128);
+    EXPECT_EQ(overlay->priority, 20);
+    const size_t sky = (10 * 320 + 300) * 3, face = (200 * 320 + 40) * 3;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(rig.screen.backBuffer[sky + c], bright[sky + c] / 2) << c;
+        EXPECT_EQ(rig.screen.backBuffer[face + c], bright[face + c]) << c;  // the face lies above it
+    }
+    rig.Frame([&] { rig.story.DarkOverlay(false, rig.fatal); });
+    EXPECT_FALSE(rig.story.State().darkOverlay);
+    EXPECT_EQ(rig.SpriteAt(20), nullptr);
+    EXPECT_EQ(rig.screen.backBuffer, bright);
+}
+
 TEST_F(StoryPicturesTest, TheTintReachesVisualsButNotStands) {
     Rig rig;
     rig.story.SetTint(0xFFFFCC);
