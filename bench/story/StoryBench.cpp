@@ -1,10 +1,13 @@
 // The sample game's story on the headless driver from "共通01.bin" to its
 // end, KEY_LEFT held (skipping), against real time: x_real_time is the
-// virtual time the run covers over the wall time it took.
+// virtual time the run covers over the wall time it took, x_cpu_time the
+// same over the process's CPU time (the wall time of a busy machine
+// counts other programs' turns too).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -52,11 +55,12 @@ void SampleStory(benchmark::State& state, const BuildProfile& profile, const cha
     fs::create_directories(root);
     fs::copy(data / size / "data", root / "data", fs::copy_options::recursive);
     const std::string folder = *InternalPath(root.string()) + "\\";
-    double wallSeconds = 0, virtualSeconds = 0;
+    double wallSeconds = 0, cpuSeconds = 0, virtualSeconds = 0;
     uint32_t frames = 0;
     bool ended = true;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         HeadlessPlatform platform(profile, folder, {{1, {MsgKeyDown, 0x25, 0}}});  // LEFT from frame 1 on
         const char* failure = nullptr;
         auto game = StartGame(platform, failure);
@@ -67,6 +71,7 @@ void SampleStory(benchmark::State& state, const BuildProfile& profile, const cha
             "01.bin");  // "共通01.bin"
         benchmark::DoNotOptimize(game->MessageLoop());
         wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         virtualSeconds += platform.Tick() / 1000.0;
         frames += game->frame;
         ended = ended && run.started && game->gameMode == ModeTitle;
@@ -75,12 +80,13 @@ void SampleStory(benchmark::State& state, const BuildProfile& profile, const cha
     if (!ended) state.SkipWithError("the story did not reach its end");
     state.counters["frames"] = static_cast<double>(frames) / state.iterations();
     state.counters["x_real_time"] = virtualSeconds / wallSeconds;  // reference: the virtual clock
+    state.counters["x_cpu_time"] = virtualSeconds / cpuSeconds;
 }
 
 BENCHMARK_CAPTURE(SampleStory, sigmarion3, Sigmarion3Profile(), "320x240")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(SampleStory, pocketpc, PocketPcProfile(), "640x480")->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Iterations(10);
+BENCHMARK_CAPTURE(SampleStory, pocketpc, PocketPcProfile(), "640x480")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace vn

@@ -23,7 +23,7 @@ std::string ReadText(const fs::path& p) {
     return s.str();
 }
 
-int Run(const std::string& command) {
+int RunCommand(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -48,7 +48,7 @@ TEST(SampleStory, RunsFromTheFirstScriptToTheEndWithoutStopping) {
                                 " --start-script 共通01.bin --frames 3000 --trace " + (root / "trace.txt").string() +
                                 " --dump-at 2:" + (root / "2.json").string() + " --dump-state " +
                                 (root / "end.json").string() + " 2>" + (root / "err.txt").string();
-    ASSERT_EQ(::Run(command), 0) << ReadText(root / "err.txt");
+    ASSERT_EQ(RunCommand(command), 0) << ReadText(root / "err.txt");
 
     const auto start = nlohmann::json::parse(ReadText(root / "2.json"));
     EXPECT_EQ(start["gameMode"], 99);

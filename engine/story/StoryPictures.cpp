@@ -135,12 +135,14 @@ enum RestoreWay : int32_t { kFromBlack = 0, kFromWhite = 1, kFlash = 2 };
 struct StoryPictures::EffectRow {
     uint16_t first, last;
     EffectKind kind;
-    int fromLevel = 256, toLevel = 256;  // fades: the level at 0 ms and from 1000 ms on
-    int colourAtLevel = -1;              // fades: a start at this level puts up the colour picture
-    uint32_t colour = 0;                 // its colour, 0xRRGGBB
-    int fill = 0;                        // fades: fillWithLevel from the start
-    int transitionKind = 0;              // snapshot: 0 fade out, 1 strip sweep
-    bool toBlack = false;                // snapshot: the new scene stays black behind the strips
+    // Fades: the level at 0 ms and from 1000 ms on (1050/1051 from white
+    // start at 512 instead).
+    int fromLevel = 256, toLevel = 256;
+    int colourAtLevel = -1;  // fades: a start at this level puts up the colour picture
+    uint32_t colour = 0;     // its colour, 0xRRGGBB
+    int fill = 0;            // fades: fillWithLevel from the start
+    int transitionKind = 0;  // snapshot: 0 fade out, 1 strip sweep
+    bool toBlack = false;    // snapshot: the new scene stays black behind the strips
 };
 
 const StoryPictures::EffectRow* StoryPictures::FindEffect(uint16_t opcode) {
@@ -153,7 +155,7 @@ const StoryPictures::EffectRow* StoryPictures::FindEffect(uint16_t opcode) {
          .toLevel = 0,
          .colourAtLevel = 512,
          .colour = 0xFFFFFF},
-        {.first = 1050, .last = 1051, .kind = EffectKind::FadeRestore, .toLevel = 256},
+        {.first = 1050, .last = 1051, .kind = EffectKind::FadeRestore, .fromLevel = 0, .toLevel = 256},
         {.first = 1052,
          .last = 1053,
          .kind = EffectKind::Fade,

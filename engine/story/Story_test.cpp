@@ -180,6 +180,33 @@ TEST(Story, WaitTicksCountsTimeOrEndsOnKeyC) {
     EXPECT_EQ(rig.Word(21), 1);
 }
 
+TEST(Story, FadeInBlackWithEffectsOffEndsOnItsFirstFrame) {
+    for (const int effects : {0, 1}) {
+        SCOPED_TRACE(effects);
+        StoryRig rig;
+        rig.settings.Set(Setting::EFFECT_USE, effects);
+        ASSERT_TRUE(rig.Start({{"a.bin", "DarkOverlayOn\nFadeOutBlack(0)\nFadeInBlack(0)\nSetValue(20, 1)\nYield\n"}}));
+        const uint32_t fadeIn = rig.At("FadeInBlack");
+        if (effects == 0) {
+            rig.Frame();  // the fade out ends at once, and so does the frame
+            EXPECT_EQ(rig.graphics->level, 0);
+            rig.Frame();
+            EXPECT_EQ(rig.graphics->level, 256);
+            EXPECT_EQ(rig.Machine().pc, fadeIn + 6);  // next, on the fade's own yield
+            EXPECT_EQ(rig.Word(20), 0);
+        } else {
+            rig.Frames(70);  // the fade out's second
+            EXPECT_EQ(rig.Machine().pc, fadeIn);
+            EXPECT_LT(rig.graphics->level, 256);
+            rig.Frames(70);
+            EXPECT_EQ(rig.graphics->level, 256);
+        }
+        EXPECT_FALSE(rig.story->pictures.State().darkOverlay);  // a fade's end removes it
+        rig.Frame();
+        EXPECT_EQ(rig.Word(20), 1);
+    }
+}
+
 TEST(Story, QueueSoundWithOneRecordPlaysThatRecord) {
     StoryRig rig;
     ASSERT_TRUE(rig.Start({{"a.bin", "ClearArgs\nPushText \"se09.wav\"\nQueueSound\nYield\n"}}));
