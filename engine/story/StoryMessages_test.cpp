@@ -87,6 +87,28 @@ TEST(StoryMessages, AMessageIsRevealedThenAcknowledgedAndMarkedRead) {
     EXPECT_EQ(message["clickWait"], false);
 }
 
+TEST(StoryMessages, TheBacklogKeyLeavesForTheViewWhichGivesTheWindowBack) {
+    StoryRig rig;
+    rig.settings.Set(Setting::MESSAGE_SPEED, 0);
+    ASSERT_TRUE(rig.Start({{"a.bin", "Message(0, -1, \"one\")\nMessage(0, -1, \"two\")\nYield\n"}}));
+    rig.Frames(2);
+    rig.tapped = 1;  // "one" goes to the backlog
+    rig.Frames(3);   // "two" shown, its click wait begun
+    ASSERT_EQ(rig.story->message.text, "two");
+    ASSERT_TRUE(rig.story->message.cursorShown);
+    rig.countUp = 1;
+    rig.Frame();
+    EXPECT_EQ(rig.gameMode, Story::kModeBacklog);
+    EXPECT_EQ(rig.countUp, 0);
+    EXPECT_FALSE(rig.story->window.shown);
+    EXPECT_EQ(rig.story->DumpMessage()["userHidden"], true);
+    rig.story->BacklogViewFrame();
+    EXPECT_EQ(rig.gameMode, Story::kModeScript);
+    EXPECT_TRUE(rig.story->window.shown);
+    EXPECT_EQ(rig.story->DumpMessage()["userHidden"], false);
+    EXPECT_EQ(rig.story->message.text, "two");  // still waiting for its click
+}
+
 TEST(StoryMessages, ASavePointAtAMessageStoresItsOffsetAndLoadingShowsItAgain) {
     StoryRig rig;
     rig.skipping = true;  // every message acknowledged on its wait's first frame
