@@ -117,7 +117,10 @@ TEST(StoryMessages, ASavePointAtAMessageStoresItsOffsetAndLoadingShowsItAgain) {
                             "Yield\n"}}));
     const uint32_t oneAt = rig.At("Message");
     rig.Frames(2);  // "one" started and acknowledged
-    const SaveRecord saved = rig.story->saveRecord;
+    // Through the bytes a slot file holds.
+    std::vector<uint8_t> bytes(kSaveRecordSize, 0);
+    WriteRecord(std::span<uint8_t>(bytes), rig.story->saveRecord);
+    const SaveRecord saved = ReadRecord<SaveRecord>(bytes);
     EXPECT_EQ(saved.pc, oneAt);
     EXPECT_EQ(saved.waitFrames, 0u);
     EXPECT_EQ(saved.variables[20 - 13], 7);
