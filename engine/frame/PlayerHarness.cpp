@@ -35,6 +35,11 @@ void PlayerHarness::Attach() {
         game_.graphics.MarkPresent({0, 0, game_.screen.logicalWidth, game_.screen.logicalHeight});
     }
     game_.observer = this;
+    if (!options_.movie.empty() && !game_.StartMovie(options_.movie)) {
+        std::fprintf(stderr, "%s: --movie %s: %s\n", game_.profile.executable,
+                     game_.platform.ToUtf8(options_.movie).c_str(), game_.movie.LastError().c_str());
+        failed_ = true;
+    }
 }
 
 void PlayerHarness::Report(const char* option, const FrameFile& file, const std::string& what) {
