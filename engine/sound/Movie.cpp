@@ -72,8 +72,7 @@ bool Movie::Show(uint32_t index) {
     const auto header = JbpDecoder::ReadHeader(data);
     // A frame of another size than the movie's, or one that does not
     // decode, leaves the last picture standing.
-    if (!header || header->width != info.width || header->height != info.height ||
-        !decoder_.JbpDecode(data, frame_))
+    if (!header || header->width != info.width || header->height != info.height || !decoder_.JbpDecode(data, frame_))
         return true;
     const MovieTarget target = Target();
     const Rect r = draw_.Draw(target, frame_.data(), JbpPadded(static_cast<int>(info.width)),
@@ -124,16 +123,11 @@ void Movie::Finish(const char* how) {
 }
 
 nlohmann::json Movie::Dump() const {
-    return {{"playing", playing_},
-            {"name", platform_.ToUtf8(name_)},
-            {"frame", shownFrame_},
-            {"skipped", skipped_},
-            {"drawn", drawn_},
-            {"hasSound", hasSound_},
-            {"frameCount", frameCount_},
-            {"reads", reader_.Reads()},
-            {"ending", ending_},
-            {"error", error_}};
+    return {{"playing", playing_},       {"name", platform_.ToUtf8(name_)},
+            {"frame", shownFrame_},      {"skipped", skipped_},
+            {"drawn", drawn_},           {"hasSound", hasSound_},
+            {"frameCount", frameCount_}, {"reads", reader_.Reads()},
+            {"ending", ending_},         {"error", error_}};
 }
 
 }  // namespace vn

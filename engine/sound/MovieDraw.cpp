@@ -23,8 +23,7 @@ void DoubleRow(const uint16_t* row, const uint16_t* below, int width, bool odd, 
     }
 }
 
-Rect MovieDraw::Draw(const MovieTarget& t, const uint16_t* frame, int stride, int width, int height,
-                     bool interpolate) {
+Rect MovieDraw::Draw(const MovieTarget& t, const uint16_t* frame, int stride, int width, int height, bool interpolate) {
     const int scale = t.width >= 640 ? 2 : 1;
     const int left = t.width / 2 - width * scale / 2, top = t.height / 2 - height * scale / 2;
     const Rect r{std::max(left, 0), std::max(top, 0), std::min(left + width * scale, t.width),

@@ -70,11 +70,10 @@ TEST(MovieDrawTest, FramesAreCentredOneToOneOrDoubledAndClipped) {
         for (int y = 0; y < c.screenH; ++y) {
             for (int x = 0; x < c.screenW; ++x) {
                 const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-                const uint16_t expected =
-                    !inside ? 0xAAAA
-                    : scale == 1
-                        ? frame[size_t(y - top) * c.frameW + (x - left)]
-                        : Reference(frame, c.frameW, c.frameH, x - left, y - top, c.interpolate);
+                const uint16_t expected = !inside ? 0xAAAA
+                                          : scale == 1
+                                              ? frame[size_t(y - top) * c.frameW + (x - left)]
+                                              : Reference(frame, c.frameW, c.frameH, x - left, y - top, c.interpolate);
                 wrong += screen.At(x, y) != expected;
             }
         }

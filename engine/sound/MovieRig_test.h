@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,12 +23,17 @@
 
 namespace vn::test {
 
-// Frame i's grey level.
-inline uint8_t FrameGrey(int i) { return static_cast<uint8_t>(16 + i * 8 % 224); }
+// Frame i's colour (blue, green, red): 64 colours far apart, none black.
+inline std::array<int, 3> FrameColour(int i) { return {40 + i % 4 * 60, 40 + i / 4 % 4 * 60, 40 + i / 16 % 4 * 60}; }
 
-inline std::vector<uint8_t> SolidFrame(int width, int height, uint8_t grey) {
+inline std::vector<uint8_t> SolidFrame(int width, int height, int index) {
     auto bmp = Bitmap::Create(width, height, 24);
-    for (int y = 0; y < height; ++y) std::fill_n(bmp->RowFromTop(y), width * 3, grey);
+    const auto c = FrameColour(index);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int k = 0; k < 3; ++k) bmp->RowFromTop(y)[3 * x + k] = static_cast<uint8_t>(c[k]);
+        }
+    }
     return *JbpEncode(*bmp, 90);
 }
 
@@ -53,25 +59,29 @@ protected:
         return *InternalPath(dir.string()) + "\\";
     }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // A movie of count solid frames at fps.
     void MakeMovie(const std::string& name, int count, uint32_t fps, int width = 64, int height = 48) {
         std::vector<std::vector<uint8_t>> frames;
-        for (int i = 0; i < count; ++i) frames.push_back(SolidFrame(width, height, FrameGrey(i)));
+        for (int i = 0; i < count; ++i) frames.push_back(SolidFrame(width, height, i));
         Write("jmv/" + name, *JmvWriter::Build(width, height, fps, frames, nullptr));
     }
     std::string JmvFolder() const { return platform.ProgramFolder() + "jmv\\"; }
-    // The frame whose grey is nearest the screen's centre; -1 for black.
+    // The frame whose colour is nearest the screen's centre; -1 for black.
     int ShownFrame() const {
         const auto& p = platform.Profile();
         const uint16_t v = platform.Display().LogicalPixel(p.logicalWidth / 2, p.logicalHeight / 2);
-        const int green = (v >> 5 & 63) * 255 / 63;
-        if (green < 8) return -1;
+        const std::array<int, 3> seen{(v & 31) * 255 / 31, (v >> 5 & 63) * 255 / 63, (v >> 11) * 255 / 31};
+        if (v == 0) return -1;
+        const auto distance = [&](int i) {
+            const auto c = FrameColour(i);
+            return std::abs(c[0] - seen[0]) + std::abs(c[1] - seen[1]) + std::abs(c[2] - seen[2]);
+        };
         int best = 0;
-        for (int i = 1; i < 28; ++i) {
-            if (std::abs(FrameGrey(i) - green) < std::abs(FrameGrey(best) - green)) best = i;
+        for (int i = 1; i < 64; ++i) {
+            if (distance(i) < distance(best)) best = i;
         }
         return best;
     }
@@ -85,9 +95,8 @@ protected:
     std::filesystem::path dir;
     HeadlessPlatform platform;
     Mp3Decoder decoder;
-    SoundMixer mixer{decoder,
-                     platform.Files(),
-                     {[this] { return platform.Tick(); }, [this](uint32_t ms) { platform.Sleep(ms); }}};
+    SoundMixer mixer{
+        decoder, platform.Files(), {[this] { return platform.Tick(); }, [this](uint32_t ms) { platform.Sleep(ms); }}};
     Movie movie{platform, mixer};
 };
 

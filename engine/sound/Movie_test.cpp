@@ -58,7 +58,7 @@ TEST_F(MovieTest, FramesDueWhileAnotherWasDrawnAreSkipped) {
 }
 
 TEST_F(MovieTest, TheSoundTrackSetsTheClockAndEndingFirstEndsTheMovie) {
-    MakeMovie("talk.jmv", 25, 10);  // 2.5 s of pictures
+    MakeMovie("talk.jmv", 25, 10);           // 2.5 s of pictures
     Write("jmv/talk.mp3", Track(60, 1000));  // 6,000 sample frames, 272 ms
     ASSERT_EQ(movie.Open(JmvFolder(), "talk", 70, false, false), 1);
     EXPECT_EQ(movie.Dump()["hasSound"], true);
@@ -79,8 +79,11 @@ TEST_F(MovieTest, TheSoundTrackSetsTheClockAndEndingFirstEndsTheMovie) {
 }
 
 TEST_F(MovieTest, NoFramesShowBlackUntilTheClockReachesFrameOne) {
-    uint8_t* fb = platform.BeginDraw();
-    std::fill_n(fb, 320 * 240 * 2, 0xFF);
+    const DisplayProperties p = platform.GetDisplayProperties();
+    const MovieTarget white{platform.BeginDraw(), p.xPitch, p.yPitch, 320, 240};
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) white.Put(x, y, 0xFFFF);
+    }
     platform.EndDraw();
     MakeMovie("none.jmv", 0, 4);
     ASSERT_EQ(movie.Open(JmvFolder(), "none", 100, false, false), 1);
@@ -106,7 +109,7 @@ TEST_F(MovieTest, StopEndsItAtOnceAndSilencesChannelZero) {
 // What cannot be played is refused at the start, before anything is drawn.
 TEST_F(MovieTest, UnplayableFilesAreRefused) {
     MakeMovie("ok.jmv", 2, 10);
-    std::vector<uint8_t> big = *JmvWriter::Build(64, 48, 10, {SolidFrame(64, 48, 100)}, nullptr);
+    std::vector<uint8_t> big = *JmvWriter::Build(64, 48, 10, {SolidFrame(64, 48, 3)}, nullptr);
     const uint32_t size = GetU32(&big[48 + 4]);
     PutU32(&big[48 + 4], 65537);  // one byte past a read buffer, the file long enough
     big.resize(big.size() + 65537 - size, 0);
@@ -139,7 +142,7 @@ TEST_F(MovieTest, TheReaderReadsAheadTwoFramesAtATime) {
     MovieReader reader(platform.Files());
     ASSERT_TRUE(reader.Open(platform.ProgramFolder() + "jmv\\nine.jmv", nullptr));
     std::vector<std::vector<uint8_t>> frames;
-    for (int i = 0; i < 9; ++i) frames.push_back(SolidFrame(64, 48, FrameGrey(i)));
+    for (int i = 0; i < 9; ++i) frames.push_back(SolidFrame(64, 48, i));
     const auto check = [&](uint32_t i) {
         const auto bytes = reader.GetFrame(i);
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), frames[i].begin(), frames[i].end())) << i;

@@ -53,9 +53,9 @@ void SoundVolumes::ApplyVolume(int category, int value) {
         Setting other;
     };
     static constexpr Row kRows[] = {
-        {Master, ToMusic, Setting::MUSIC_VOL},   {Master, ToMovie, Setting::MOV_VOL},
-        {Master, ToVoices, Setting::VOICE_VOL},  {Master, ToEffects, Setting::SE_VOL},
-        {Music, ToMusic, Setting::MASTER_VOL},   {Voice, ToVoices, Setting::MASTER_VOL},
+        {Master, ToMusic, Setting::MUSIC_VOL},    {Master, ToMovie, Setting::MOV_VOL},
+        {Master, ToVoices, Setting::VOICE_VOL},   {Master, ToEffects, Setting::SE_VOL},
+        {Music, ToMusic, Setting::MASTER_VOL},    {Voice, ToVoices, Setting::MASTER_VOL},
         {Effect, ToEffects, Setting::MASTER_VOL}, {MovieSound, ToMovie, Setting::MASTER_VOL},
     };
     for (const Row& row : kRows) {

@@ -36,7 +36,8 @@ protected:
     // The channels' levels by slot.
     std::map<int, int> Levels() {
         std::map<int, int> out;
-        for (const auto& c : mixer.Dump()["channels"]) out[c["channel"].get<int>()] = c["volume"].get<int>();
+        const nlohmann::json dump = mixer.Dump();
+        for (const auto& c : dump["channels"]) out[c["channel"].get<int>()] = c["volume"].get<int>();
         return out;
     }
     int PositionMs() { return mixer.Dump()["channels"][0]["positionMs"].get<int>(); }
@@ -80,8 +81,8 @@ TEST_F(SoundVolumesTest, EachCategoryRelevelsItsChannels) {
 
     MakeMovie("m.jmv", 20, 10);
     ASSERT_EQ(movie.Open(JmvFolder(), "m", 70, false, false), 1);
-    volumes.ApplyVolume(SoundVolumes::Music, 10);  // the movie owns channel 0 now
-    EXPECT_EQ(Levels().count(0), 0u);
+    volumes.ApplyVolume(SoundVolumes::Music, 10);  // while a movie plays, music levels wait
+    EXPECT_EQ(Levels()[0], 50);
     Write("jmv/m.mp3", Long(5));
     ASSERT_EQ(movie.Open(JmvFolder(), "m", 70, false, false), 1);
     volumes.ApplyVolume(SoundVolumes::Music, 10);
