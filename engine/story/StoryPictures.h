@@ -34,10 +34,10 @@ struct ScreenEffectState {
 // Everything a save point stores of the pictures.
 struct StoryPictureState {
     int32_t visual = -1;
-    std::array<int32_t, 3> stands{-1, -1, -1};  // centre, left, right
-    std::array<std::string, 3> standNames;      // Shift-JIS, at most 23 bytes
-    std::string visualName;                     // the shown visual's picture name
-    uint32_t tint = 0;                          // 0 none, else 0xRRGGBB
+    std::array<int32_t, 3> stands{-1, -1, -1};      // centre, left, right
+    std::array<std::string, 3> standNames;          // Shift-JIS, at most 23 bytes
+    std::string visualName;                         // the shown visual's picture name
+    uint32_t tint = 0;                              // 0 none, else 0xRRGGBB
     bool darkOverlay = false;
     ScreenEffectState effect;
 };
