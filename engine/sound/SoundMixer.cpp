@@ -113,6 +113,10 @@ void SoundMixer::Open(WaveOut* device, uint32_t rate) {
     buffersDone_ = 0;
     closing_ = false;
     bufferBytes_ = deviceRate_ == kDeviceRate ? 12288 : 24576;
+    // A device may ask for smaller buffers: sounds then start sooner.
+    if (const uint32_t frames = device != nullptr ? device->PreferredBufferFrames() : 0; frames != 0) {
+        bufferBytes_ = std::clamp(frames, kMinBufferFrames, kMaxBufferFrames) * 4;
+    }
     for (auto& b : buffers_) b.assign(bufferBytes_ / 2, 0);
     {
         std::lock_guard guard(lock_);

@@ -37,6 +37,8 @@ public:
     static constexpr uint32_t kDecodeBytes = 131072;
     static constexpr size_t kMaxName = 63;
     static constexpr uint32_t kMaxHeldBytes = 64u << 20;  // a whole file read into memory
+    // The range of buffer sizes a device may ask for, in sample frames.
+    static constexpr uint32_t kMinBufferFrames = 64, kMaxBufferFrames = 6144;
 
     enum State { Idle = 0, Playing = 1, StopRequested = 3 };
 

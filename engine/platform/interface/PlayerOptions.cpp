@@ -71,6 +71,11 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--audio-out", o.audioOut, "everything played, as a 16-bit stereo WAVE file (headless)")
         ->option_text("FILE.wav");
+    app.add_option("--audio-buffer", o.audioBufferFrames,
+                   "sound buffers of FRAMES sample frames, 256-3072 (default 3072, about 139 ms each; smaller "
+                   "buffers start sounds sooner)")
+        ->check(CLI::Range(256, 3072))
+        ->option_text("FRAMES");
     app.add_option("--movie", movie, "play data/jmv/NAME.jmv first, then go on to the game (a skip: tap, C or right)")
         ->option_text("NAME");
     app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
