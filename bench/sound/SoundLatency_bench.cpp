@@ -5,8 +5,6 @@
 // the dummy driver, which pulls in real time like hardware would.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -58,7 +56,9 @@ void BM_StartLatency(benchmark::State& state) {
     vn::MemoryPlatformFiles files;
     files.memory.Bytes("se\\beep.mp3") = std::vector<uint8_t>(400 * 20, 0xFF);  // 20 frames, 1 s
     const auto t0 = Clock::now();
-    auto ms = [&] { return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()); };
+    auto ms = [&] {
+        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+    };
     vn::SoundMixer mixer(decoder, files,
                          {ms, [](uint32_t wait) { std::this_thread::sleep_for(std::chrono::milliseconds(wait)); }});
     vn::SdlWaveOut device(frames == 3072 ? 0 : frames);
@@ -92,13 +92,18 @@ void BM_StartLatency(benchmark::State& state) {
         mixer.Start(5, "beep.mp3", "se\\", 100, 0, false, true, true);
         while (heard.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         armed = false;
-        const double latency = static_cast<double>(heard.load() - std::chrono::duration_cast<std::chrono::nanoseconds>(start).count()) * 1e-6;
+        const double latency =
+            static_cast<double>(heard.load() - std::chrono::duration_cast<std::chrono::nanoseconds>(start).count()) *
+            1e-6;
         state.SetIterationTime(latency / 1000);
         total += latency;
         worst = std::max(worst, latency);
         ++count;
         mixer.Stop(5);
     }
+    // The device's pace: sample frames it took per second of the run.
+    state.counters["device_hz"] =
+        static_cast<double>(device.PositionBytes()) / 4 / std::chrono::duration<double>(Clock::now() - t0).count();
     mixer.Close();
     state.counters["buffer_ms"] = frames * 1000.0 / 22050;
     state.counters["sdl_pull_frames"] = device.PullFrames();
@@ -106,7 +111,14 @@ void BM_StartLatency(benchmark::State& state) {
     state.counters["worst_ms"] = worst;
 }
 
-BENCHMARK(BM_StartLatency)->Arg(3072)->Arg(1024)->Arg(512)->Arg(256)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartLatency)
+    ->Arg(3072)
+    ->Arg(1024)
+    ->Arg(512)
+    ->Arg(256)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
