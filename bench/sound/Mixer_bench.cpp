@@ -64,7 +64,8 @@ void BM_Mixer64Channels(benchmark::State& state) {
     for (const Kind& k : kinds) {
         const auto pcm = vn::audiotest::Music(k.rate, k.channels, 20.0);
         files.memory.Bytes(std::string("snd\\") + k.name) =
-            encoder.Encode(pcm.samples, {k.kbps, static_cast<int>(k.rate), k.channels}).value_or(std::vector<uint8_t>{});
+            encoder.Encode(pcm.samples, {k.kbps, static_cast<int>(k.rate), k.channels})
+                .value_or(std::vector<uint8_t>{});
     }
     uint32_t now = 0;
     vn::SoundMixer mixer(overlay.decoder, files, {[&] { return now; }, [&](uint32_t ms) { now += ms; }});

@@ -82,7 +82,7 @@ TEST_F(PlayerMovieTest, TheMoviePlaysAtStartUpPinnedPictureAndSound) {
             EXPECT_EQ(At(dump, "/platform/framesStarted"), 60);
             const auto image = ReadPngFile(root + "/s.png");
             ASSERT_TRUE(image);
-            EXPECT_EQ(Hex(Fnv1a(std::string(image->rgba.begin(), image->rgba.end()))), Pinned(b.name) )
+            EXPECT_EQ(Hex(Fnv1a(std::string(image->rgba.begin(), image->rgba.end()))), Pinned(b.name))
                 << b.name << " shot, pinned in " << VN_MOVIE_PIN;
             const std::string wav = ReadText(root + "/a.wav");
             EXPECT_EQ(Hex(Fnv1a(wav)), Pinned(std::string(b.name) + "-wav"))
