@@ -84,8 +84,10 @@ void BM_StartLatency(benchmark::State& state) {
     double total = 0, worst = 0;
     int64_t count = 0;
     for (auto _ : state) {
-        // A random moment within the buffers' cycle.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 150));
+        // The last start's sound out of every queued buffer, then a random
+        // moment within the buffers' cycle.
+        const int bufferMs = static_cast<int>(frames * 1000 / 22050) + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4 * bufferMs + 50 + random() % bufferMs));
         heard = 0;
         armed = true;
         const auto start = Clock::now() - t0;
