@@ -192,6 +192,9 @@ void SoundMixer::Mix(SoundChannel& c, int16_t* out) {
         c.mixedOnce = true;
         c.firstBufferMark = buffersDone_;
         c.deviceBytesLast = device_ != nullptr ? device_->PositionBytes() : 0;
+        // This buffer is heard after the others already queued: counting
+        // from here would put a movie's picture that far ahead of its sound.
+        c.bytesPlayed = -int64_t{kBuffers - 1} * bufferBytes_;
     }
     const int level = c.gain * c.effectiveVolume / 100;
     const size_t samples = bufferBytes_ / 2;

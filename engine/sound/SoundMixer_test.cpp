@@ -124,10 +124,14 @@ TEST_F(SoundMixerTest, LoopingPlaysOnAndTheEndLeavesAnIdleChannel) {
     }
 }
 
-TEST_F(SoundMixerTest, PositionCountsTheDeviceBytesSinceTheFirstMix) {
+// The position counts from when the channel's first buffer is heard: after
+// the two buffers queued before it.
+TEST_F(SoundMixerTest, PositionCountsFromTheFirstBufferHeard) {
     Add("a.mp3", Sound({1}));
     ASSERT_EQ(Start(2, "a.mp3", 100), 1);
     EXPECT_EQ(mixer.PositionMs(2), 0);
+    Cycle();  // the first mix, queued behind two buffers
+    Cycle();
     Cycle();
     EXPECT_EQ(mixer.PositionMs(2), 0);
     Cycle();
