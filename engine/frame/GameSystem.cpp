@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/modes/EyeCatch.h"
+
 namespace vn {
 namespace {
 
@@ -44,12 +46,17 @@ GameSystem::GameSystem(Platform& p)
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
       modes{{ModeTitle, "title", {}},
-            {ModeEyeCatch, "eyeCatch", {}},
+            {ModeEyeCatch, "eyeCatch", {}},  // the story's eye-catch command runs it
             {ModeGallery, "gallery", {}},
             {ModeReplay, "replay", {}},
             {ModeSoundRoom, "soundRoom", {}},
             {ModeBacklog, "backlog", [this] { story.BacklogViewFrame(); }},
             {ModeScript, "script", [this] { story.StoryStep(); }}} {
+    // The eye catch runs inside the story's command, frame by frame.
+    story.UseEyeCatchSide(std::make_unique<EyeCatch>(
+        EyeCatchLinks{graphics, archives, settings, tick, sound, bgm, volumes, fatalFlags, [this] { return Input(); },
+                      [this] { story.ClearForEyeCatch(); },
+                      [this](const std::string& name) { story.records.AddSeenPicture(name); }}));
     // The device may call back at once; the mixer is whole by now.
     sound.Open(p.WaveOutDevice());
 }

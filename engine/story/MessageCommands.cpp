@@ -211,7 +211,14 @@ Step EyeCatch(Command& c) {
         return Step::NextContinue;
     }
     ChapterDate date{*m.Word(RowMonth), *m.Word(RowDay), *m.Word(RowRoute)};
-    const bool finished = c.story.EyeCatch().Step(call, c.FirstRun(), date);
+    EyeCatchSide* side = c.story.EyeCatch();
+    bool finished = true;
+    if (side != nullptr) {
+        finished = side->Step(call, c.FirstRun(), date);
+    } else {
+        date.route = call.route + 1;
+        if (call.month >= 1 && call.month <= 12) date = {call.month, call.day, date.route};
+    }
     m.SetWord(RowMonth, date.month);
     m.SetWord(RowDay, date.day);
     m.SetWord(RowRoute, date.route);

@@ -76,12 +76,13 @@ TEST(MessageWindowPictures, EachTypeBuildsItsWindowAndTheMascotShowsOnlyWithType
     ASSERT_NE(data, nullptr) << "VN_SAMPLE_DATA is not set";
     MessageStage stage(640, 480, std::string(data) + "/640x480");
     SpriteTable& sprites = stage.graphics.sprites;
-    // A mascot as the eye catch's part would put it.
-    ASSERT_NE(sprites.Show(MessageWindow::kMascotSprite, 1, 0, 0, 10, 10, 604, 340, 0, 0, 3, stage.fatal), nullptr);
+    // The window builds the chosen character's figure when it is made.
+    stage.settings.Set(Setting::MASCOT_CHAR_MODE, 2);
     stage.window.SetWindowType(1, stage.flags);
     EXPECT_EQ(sprites.Get(MessageWindow::kWindowSprite), nullptr);  // not built before the window exists
     stage.window.ShowWindow(true, stage.flags);
     EXPECT_TRUE(stage.flags.created);
+    ASSERT_NE(sprites.Get(MessageWindow::kMascotSprite), nullptr);
     const struct {
         int type;
         int top, height;  // logical pixels; -1: no window picture
@@ -106,6 +107,11 @@ TEST(MessageWindowPictures, EachTypeBuildsItsWindowAndTheMascotShowsOnlyWithType
     stage.window.SetWindowType(0, stage.flags);
     EXPECT_EQ(sprites.Get(MessageWindow::kWindowSprite)->visible, 0);  // rebuilt hidden
     EXPECT_EQ(sprites.Get(MessageWindow::kMascotSprite)->visible, 0);
+    // "未設定" takes the figure away.
+    stage.settings.Set(Setting::MASCOT_CHAR_MODE, 0);
+    stage.window.ShowMascot();
+    EXPECT_EQ(sprites.Get(MessageWindow::kMascotSprite), nullptr);
+    EXPECT_EQ(stage.graphics.pictures.Get(131), nullptr);
 }
 
 TEST(MessageWindowPictures, StringsForTheBacklogCarryColourAndCoverage) {

@@ -1,5 +1,7 @@
 #include "engine/story/MessageWindow.h"
 
+#include "engine/story/Mascot.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -70,6 +72,12 @@ void MessageWindow::CreateWindow() {
         archives.SlotArchive(slot).ReadEntry(archives.ArchivePathFor(kSystemArchive).c_str(), "Mark.rbp");
     if (marks) painter_.LoadMarks(*marks);
     flags_.created = true;
+    ShowMascot();
+}
+
+void MessageWindow::ShowMascot() {
+    Mascot::Show(links_.graphics, links_.archives, Get(Setting::MASCOT_CHAR_MODE), flags_.shown && flags_.type == 0,
+                 links_.tick.Tick(), links_.fatalFlags);
 }
 
 void MessageWindow::BuildWindowPicture() {

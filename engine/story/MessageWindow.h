@@ -88,6 +88,10 @@ public:
     // MES_COLOR_USE is on, else white.
     uint32_t SpeakerColour(int32_t speaker) const;
 
+    // The mascot figure (re)built for MASCOT_CHAR_MODE: when the window is
+    // made, when the setting changes and after loading.
+    void ShowMascot();
+
     bool UserHidden() const { return renderer_ != nullptr && renderer_->userHidden; }
     const TextRenderer* Renderer() const { return renderer_.get(); }
 

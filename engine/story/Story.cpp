@@ -4,7 +4,6 @@
 
 #include "engine/story/ChoiceMenu.h"
 #include "engine/story/MessageWindow.h"
-#include "engine/story/StandInSides.h"
 #include "engine/story/StoryCommands.h"
 
 namespace vn {
@@ -45,8 +44,7 @@ Story::Story(const StoryLinks& l)
                                                        backlog, *hooks_, *hooks_, window, l.fatalFlags, l.input})),
       choice_(std::make_unique<ChoiceMenu>(
           ChoiceLinks{l.platform, l.graphics, l.archives, l.tick, *hooks_, l.fatalFlags, l.input,
-                      [this](const TextOrigin& origin) { Message().SetTextOrigin(origin); }})),
-      eyeCatch_(std::make_unique<StandInEyeCatchSide>()) {}
+                      [this](const TextOrigin& origin) { Message().SetTextOrigin(origin); }})) {}
 
 Story::~Story() = default;
 
@@ -130,6 +128,12 @@ void Story::StoryStep() {
             step == Step::Wait || step == Step::Stop || (step != Step::NextContinue && row->ends == Ends::Yield);
         if (yields || links.gameMode != kModeScript) return;
     }
+}
+
+void Story::ClearForEyeCatch() {
+    Message().ShowWindow(false, window);
+    pictures.ClearScene();
+    pictures.ShowFace(-1, links.fatalFlags);
 }
 
 void Story::ResetStory() {
@@ -263,7 +267,7 @@ nlohmann::json Story::Dump() const {
     out["choices"] = {{"last", choices.last}, {"entries", choiceEntries}};
     out["messageSide"] = message_->Dump(p);
     out["choiceSide"] = choice_->Dump(p);
-    out["eyeCatchSide"] = eyeCatch_->Dump(p);
+    out["eyeCatchSide"] = eyeCatch_ ? eyeCatch_->Dump(p) : nlohmann::json();
     out["sound"] = sound.Dump(p);
     out["records"] = records.Dump(p);
     out["faults"] = faults.Dump();

@@ -94,8 +94,8 @@ public:
     bool IsRead(const std::string& file, int32_t identity) const { return records.IsRead(file, identity); }
 
     // The message window and the choice menu are the sides from the start;
-    // the later parts take over from the eye catch's stand-in and the save
-    // requests' through these (tests put in sides of their own).
+    // the eye catch and the save requests come in
+    // through these (tests put in sides of their own).
     void UseMessageSide(std::unique_ptr<MessageSide> side) { message_ = std::move(side); }
     void UseChoiceSide(std::unique_ptr<ChoiceSide> side) { choice_ = std::move(side); }
     void UseEyeCatchSide(std::unique_ptr<EyeCatchSide> side) { eyeCatch_ = std::move(side); }
@@ -103,7 +103,12 @@ public:
     SaveRequests& Saves() { return *saves_; }
     MessageSide& Message() { return *message_; }
     ChoiceSide& Choice() { return *choice_; }
-    EyeCatchSide& EyeCatch() { return *eyeCatch_; }
+    // Null until the eye catch is put in: the command then sets the date
+    // and route and shows nothing.
+    EyeCatchSide* EyeCatch() { return eyeCatch_.get(); }
+    // What the eye catch clears before it starts: the message window
+    // hidden, the visual, stands and face gone with their slots.
+    void ClearForEyeCatch();
 
     // Each instruction run (a waiting one on its first run): script,
     // offset, name, operand and a push-text's text, tab-separated, UTF-8.

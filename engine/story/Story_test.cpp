@@ -234,14 +234,14 @@ TEST(Story, EyeCatchWithoutPictureSetsTheDateOnlyForAMonthAndGoesOn) {
     EXPECT_EQ(rig.Word(21), 1);
 }
 
-TEST(Story, EyeCatchWithAPictureRunsTheEyeCatchAndYields) {
+TEST(Story, EyeCatchWithAPictureAndNoSideSetsTheDateAndYields) {
     StoryRig rig;
     ASSERT_TRUE(rig.Start({{"a.bin", "EyeCatch(12, 0, 12, 5)\nSetValue(20, 1)\nYield\n"}}));
     rig.Frame();
     EXPECT_EQ(rig.Word(RowRoute), 13);
     EXPECT_EQ(rig.Word(RowMonth), 12);
     EXPECT_EQ(rig.Word(20), 0);  // the finished eye catch ends the frame
-    EXPECT_EQ(rig.story->Dump()["eyeCatchSide"]["shown"], 1);
+    EXPECT_TRUE(rig.story->Dump()["eyeCatchSide"].is_null());
 }
 
 }  // namespace
