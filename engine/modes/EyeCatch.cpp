@@ -30,7 +30,9 @@ constexpr Route kRoutes[] = {
 };
 
 constexpr const char* kSystemArchive = "System";
-constexpr const char* kVisualArchive = "Visual";
+// Where a route picture is looked for, in order: the event pictures, then
+// the system pictures (some installs keep the chapter cards there).
+constexpr const char* kRouteSources[] = {"Visual", "System"};
 constexpr const char* kJingle = "EyeCatch1.mp3";
 
 // The glyph row stands at one point; each glyph is offset by its pivot, so
@@ -83,7 +85,9 @@ uint32_t EyeCatch::Random() {
     return seed_;
 }
 
-void EyeCatch::MarkScreen() { links_.graphics.MarkDirty({0, 0, links_.graphics.Scale().width, links_.graphics.Scale().height}); }
+void EyeCatch::MarkScreen() {
+    links_.graphics.MarkDirty({0, 0, links_.graphics.Scale().width, links_.graphics.Scale().height});
+}
 
 void EyeCatch::Begin(const EyeCatchCall& call, ChapterDate& date) {
     Graphics& g = links_.graphics;
@@ -94,7 +98,9 @@ void EyeCatch::Begin(const EyeCatchCall& call, ChapterDate& date) {
     g.pictures.DeleteSurface(kPictureSlot, fatal);
     const std::string picture = RoutePicture(call.route);
     if (!picture.empty()) {
-        g.pictures.Load(kPictureSlot, links_.archives, kVisualArchive, picture, 0, fatal);
+        for (const char* archive : kRouteSources) {
+            if (g.pictures.Load(kPictureSlot, links_.archives, archive, picture, 0, fatal)) break;
+        }
         links_.seen(picture);
     }
     links_.mixer.Stop(kVoiceChannel);
@@ -120,8 +126,8 @@ void EyeCatch::Begin(const EyeCatchCall& call, ChapterDate& date) {
         const auto glyphs = LayoutDate(call.month, call.day, glyphs_);
         for (int i = 0; i < glyphs_; ++i) {
             const DateGlyph& d = glyphs[i];
-            g.sprites.Show(kFirstGlyph + i, kDateSlot, d.sx, d.sy, d.w, d.h, kRowX, kRowY, kRowX - d.x, kRowY - d.y,
-                           32, fatal);
+            g.sprites.Show(kFirstGlyph + i, kDateSlot, d.sx, d.sy, d.w, d.h, kRowX, kRowY, kRowX - d.x, kRowY - d.y, 32,
+                           fatal);
         }
     }
     g.level = 0;
@@ -141,7 +147,8 @@ void EyeCatch::MoveTiles(uint32_t now) {
     if (!assembled_) {
         const int s = static_cast<int>((t / 16) % 100);
         for (int c = 0; c < 8; ++c) {
-            for (int r = 0; r < 6; ++r) g.sprites.SetPosition(kFirstBackgroundTile + c + 8 * r, s + 100 * c - 100, s + 100 * r - 100);
+            for (int r = 0; r < 6; ++r)
+                g.sprites.SetPosition(kFirstBackgroundTile + c + 8 * r, s + 100 * c - 100, s + 100 * r - 100);
         }
     }
     while (tilesSpawned_ < kTiles && t >= 50u * static_cast<uint32_t>(tilesSpawned_)) {
@@ -189,7 +196,8 @@ void EyeCatch::RemoveAll() {
 void EyeCatch::Finish() {
     RemoveAll();
     // The eye catch's pictures are not wanted by the story after it.
-    for (int slot : {kBackgroundSlot, kDateSlot, kPictureSlot}) links_.graphics.pictures.DeleteSurface(slot, links_.fatalFlags);
+    for (int slot : {kBackgroundSlot, kDateSlot, kPictureSlot})
+        links_.graphics.pictures.DeleteSurface(slot, links_.fatalFlags);
     links_.graphics.level = 256;
     links_.mixer.Stop(kVoiceChannel);
     step_ = 6;
@@ -265,9 +273,8 @@ bool EyeCatch::Step(const EyeCatchCall& call, bool firstFrame, ChapterDate& date
 }
 
 nlohmann::json EyeCatch::Dump(const Platform&) const {
-    return {{"step", step_},           {"shown", shown_},       {"lastRoute", lastRoute_},
-            {"tilesSpawned", tilesSpawned_}, {"assembled", assembled_}, {"glyphs", glyphs_},
-            {"skipped", skipped_}};
+    return {{"step", step_},           {"shown", shown_},   {"lastRoute", lastRoute_}, {"tilesSpawned", tilesSpawned_},
+            {"assembled", assembled_}, {"glyphs", glyphs_}, {"skipped", skipped_}};
 }
 
 }  // namespace vn

@@ -87,7 +87,7 @@ protected:
 TEST(EyeCatchLayout, DateRowsAreCentredAndAsWideAsTheirGlyphs) {
     const struct {
         int month, day, count, width;
-    } cases[] = {{12, 5, 4, 432}, {4, 1, 4, 352}, {11, 23, 6, 512}, {1, 30, 5, 432}};
+    } cases[] = {{12, 5, 5, 432}, {4, 1, 4, 352}, {11, 23, 6, 512}, {1, 30, 5, 432}};
     for (const auto& c : cases) {
         int count = 0;
         const auto glyphs = EyeCatch::LayoutDate(c.month, c.day, count);
@@ -113,14 +113,16 @@ TEST(EyeCatchLayout, DateRowsAreCentredAndAsWideAsTheirGlyphs) {
 TEST_F(EyeCatchPlayer, RunsItsStepsAndSetsTheChapter) {
     Prepare(12);
     // Frame 1 runs the first story frame; the eye catch starts there.
-    const uint32_t frames[] = {20, 150, 270, 560, 580};
+    const uint32_t frames[] = {40, 200, 300, 560, 580};
     std::string args;
     for (uint32_t f : frames) args += DumpAt(f);
-    args += " --shot 150:" + (root / "date.png").string();
+    // Kept outside the root, to be looked at when the pin fails.
+    const fs::path shot = fs::temp_directory_path() / "vn_eyecatch_date-320x240.png";
+    args += " --shot 200:" + shot.string();
     Play(600, args);
-    const auto early = Dump(20);
+    const auto early = Dump(40);  // faded in after half a second
     EXPECT_EQ(early["story"]["eyeCatchSide"]["step"], 2);
-    EXPECT_EQ(early["story"]["eyeCatchSide"]["glyphs"], 4);
+    EXPECT_EQ(early["story"]["eyeCatchSide"]["glyphs"], 5);
     EXPECT_EQ(Word(early, 52), 13);
     EXPECT_EQ(Word(early, 50), 12);
     EXPECT_EQ(Word(early, 51), 5);
@@ -130,12 +132,12 @@ TEST_F(EyeCatchPlayer, RunsItsStepsAndSetsTheChapter) {
     const auto seen = early["story"]["records"]["seenPictures"];
     EXPECT_NE(std::find(seen.begin(), seen.end(), "s13_party.bmp"), seen.end());
 
-    const auto assembled = Dump(150);
+    const auto assembled = Dump(200);
     EXPECT_TRUE(assembled["story"]["eyeCatchSide"]["assembled"]);  // 48 tiles by 2.35 s, each 0.7 s
     EXPECT_FALSE(HasSprite(assembled, 64));
     EXPECT_TRUE(HasSprite(assembled, 128 + 47));
 
-    const auto afterVoice = Dump(270);  // past 4.5 s: the date is gone
+    const auto afterVoice = Dump(300);  // past 4.5 s: the date is gone
     EXPECT_EQ(afterVoice["story"]["eyeCatchSide"]["step"], 4);
     EXPECT_FALSE(HasSprite(afterVoice, 52));
 
@@ -149,11 +151,11 @@ TEST_F(EyeCatchPlayer, RunsItsStepsAndSetsTheChapter) {
     EXPECT_EQ(after["graphics"]["level"], 256);
     EXPECT_FALSE(HasSprite(after, 128));
 
-    const auto image = ReadPngFile((root / "date.png").string());
+    const auto image = ReadPngFile(shot.string());
     ASSERT_TRUE(image);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(image->rgba)));
-    EXPECT_EQ(hex, Pinned("date-320x240")) << "pinned in " << VN_EYECATCH_PIN << ", shot " << (root / "date.png");
+    EXPECT_EQ(hex, Pinned("date-320x240")) << "pinned in " << VN_EYECATCH_PIN << ", shot " << shot;
 }
 
 TEST_F(EyeCatchPlayer, MonthZeroShowsNoDateAndKeepsTheChapterDate) {

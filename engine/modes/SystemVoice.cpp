@@ -8,9 +8,9 @@ namespace vn {
 namespace {
 
 // MASCOT_CHAR_MODE 1-12: each character's file pattern.
-constexpr std::array<const char*, 12> kPatterns = {
-    "arlen%z2.mp3", "brisa%z2.mp3", "corvin%z2.mp3", "dalia%z2.mp3",  "elsin%z2.mp3",  "fenna%z2.mp3",
-    "galea%z2.mp3", "halvie%z2.mp3", "isola%z2.mp3", "jorun%z2.mp3", "kestra%z2.mp3", "varnek%z2.mp3"};
+constexpr std::array<const char*, 12> kPatterns = {"arlen%z2.mp3", "brisa%z2.mp3", "corvin%z2.mp3", "dalia%z2.mp3",
+                                                   "elsin%z2.mp3", "fenna%z2.mp3", "galea%z2.mp3",  "halvie%z2.mp3",
+                                                   "isola%z2.mp3", "jorun%z2.mp3", "kestra%z2.mp3", "varnek%z2.mp3"};
 
 }  // namespace
 

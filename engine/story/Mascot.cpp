@@ -6,9 +6,9 @@ namespace vn {
 namespace {
 
 constexpr MascotPicture kPictures[] = {
-    {"c01_arlen.bmp", 86, 117, 38, 96},  {"c02_brisa.bmp", 78, 123, 40, 104}, {"c03_corvin.bmp", 76, 102, 32, 96},
-    {"c04_dalia.bmp", 74, 109, 32, 100}, {"c05_elsin.bmp", 88, 116, 40, 92},  {"c06_fenna.bmp", 80, 112, 32, 96},
-    {"c07_galea.bmp", 80, 110, 40, 96},  {"c08_halvie.bmp", 86, 117, 48, 88}, {"c09_isola.bmp", 106, 124, 52, 96},
+    {"c01_arlen.bmp", 86, 117, 38, 96},  {"c02_brisa.bmp", 78, 123, 40, 104},  {"c03_corvin.bmp", 76, 102, 32, 96},
+    {"c04_dalia.bmp", 74, 109, 32, 100}, {"c05_elsin.bmp", 88, 116, 40, 92},   {"c06_fenna.bmp", 80, 112, 32, 96},
+    {"c07_galea.bmp", 80, 110, 40, 96},  {"c08_halvie.bmp", 86, 117, 48, 88},  {"c09_isola.bmp", 106, 124, 52, 96},
     {"c10_jorun.bmp", 80, 126, 40, 96},  {"c11_kestra.bmp", 102, 115, 48, 86}, {"c12_varnek.bmp", 104, 136, 60, 102},
 };
 
