@@ -37,7 +37,7 @@ Story::Story(const StoryLinks& l)
       sound(l.mixer, l.bgm, l.settings, l.archives),
       backlog(l.settings),
       commands_(std::make_unique<CommandIndex>()),
-      voice_(l.mixer, l.archives.voiceArchivePath),
+      voice_(l.mixer, l.archives.voiceArchivePath, l.archives.voiceArchive),
       saves_(std::make_unique<StandInSaveRequests>(l.platform)),
       hooks_(std::make_unique<StoryHooks>(*this)),
       message_(
