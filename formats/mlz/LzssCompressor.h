@@ -2,6 +2,11 @@
 // The archive's LZSS compressor: 2048-byte ring window, matches of 2 to 17
 // bytes found with a binary search tree per first byte. One object owns the
 // window and the tree, so one thread owns one compressor.
+//
+// The tree is the classic one and its walk decides which of several equally
+// long matches is sent, so the output depends on it byte for byte: archives
+// stay the same only while the tree does. The walk compares eight bytes at a
+// time and picks the child without a branch; the tree itself is unchanged.
 
 #include <array>
 #include <cstdint>
@@ -25,11 +30,15 @@ private:
     void ResetTree();
     void InsertNode(int r);
     void DeleteNode(int p);
+    void Replace(int p, int r);
+    int& Left(int node) { return child_[0][node]; }
+    int& Right(int node) { return child_[1][node]; }
 
     std::array<uint8_t, N + F - 1> window_{};  // 16-byte mirror past the end
-    std::array<int, N + 1> left_{};
-    std::array<int, N + 257> right_{};  // N+1 … N+256 are the roots
-    std::array<int, N + 1> parent_{};
+    // child_[0] left, child_[1] right; N+1 … N+256 are the roots' holders,
+    // whose right child is the root of the tree of one first byte.
+    std::array<std::array<int, N + 257>, 2> child_{};
+    std::array<int, N + 257> parent_{};
     int matchPosition_ = 0;
     int matchLength_ = 0;
 };

@@ -143,7 +143,7 @@ private:
 public:
     std::optional<std::vector<uint8_t>> Compress(std::span<const uint8_t> source) {
         if (source.empty()) return std::nullopt;
-
+        window_.fill(0);
         ResetTree();
 
         size_t next = 0;  // next source byte to enter the window

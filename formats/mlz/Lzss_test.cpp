@@ -174,6 +174,28 @@ TEST(LzssExpand, RunCopyingAgreesWithByteByByteOnRealStreams) {
     }
 }
 
+// The compressor's walk against the tree as first written: the same bytes
+// for every kind of input, long inputs that wrap the window many times and
+// inputs near the look-ahead's edge.
+TEST(LzssCompress, SameBytesAsTheReferenceTree) {
+    std::mt19937 rng(99);
+    LzssCompressor compressor;
+    test::ReferenceCompressor reference;
+    for (const std::string kind : {"random", "zeros", "text", "picture", "runs"}) {
+        for (size_t size : {1u, 2u, 16u, 17u, 18u, 33u, 2047u, 2048u, 2049u, 4113u, 100000u}) {
+            const Bytes source = Sample(kind, size, rng);
+            ASSERT_EQ(compressor.Compress(source), reference.Compress(source)) << kind << " " << size;
+        }
+    }
+    // Few symbols and long shared prefixes: many equal matches to choose from.
+    for (int n = 0; n < 20; ++n) {
+        Bytes source(1000 + rng() % 30000);
+        const unsigned symbols = 2 + rng() % 4;
+        for (auto& b : source) b = static_cast<uint8_t>(rng() % symbols);
+        ASSERT_EQ(compressor.Compress(source), reference.Compress(source)) << n;
+    }
+}
+
 TEST(Lzss, ZerosCompressWell) {
     LzssCompressor compressor;
     auto packed = compressor.Compress(Bytes(100000, 0));
