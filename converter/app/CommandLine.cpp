@@ -205,6 +205,11 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
            "music, sound effects and system voices in stereo (on) or mono (off) (default on)")
         ->check(CLI::Validator([](std::string& v) { return v == "on" || v == "off" ? "" : "on or off"; }, ""))
         ->option_text("on|off");
+    app.add_option("--jobs", out.jobs,
+                   "entries converted side by side (default 0: one per processor); the data tree is the same "
+                   "for any number")
+        ->check(CLI::Range(0, 64))
+        ->option_text("N");
     for (const UntickOption& option : kUntickOptions) {
         const int id = option.id;
         app.add_flag_callback(
@@ -253,6 +258,7 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     }
     for (const auto& [id, index] : options.selections) dialog.OnSelectionChange(id, index);
     if (options.stereo) dialog.SetStereo(*options.stereo);
+    dialog.SetWorkers(options.jobs);
     for (int id : options.unticked) view.SetCheck(id, false);
     view.SetDetail(RefusalDetail(dialog.State()));
     if (dialog.State().gameFolder.empty()) {

@@ -21,6 +21,7 @@ struct CommandLineOptions {
     std::vector<std::pair<int, int>> selections;  // list id, index
     std::optional<bool> stereo;
     std::vector<int> unticked;  // check boxes turned off
+    int jobs = 0;               // workers; 0: one per processor
 };
 
 // Adds the options to an app; once it has parsed, `out` holds them.

@@ -32,6 +32,7 @@ struct DialogState {
     int quality = 0;     // "最高画質"
     bool stereo = true;
     bool encoderAvailable = false;
+    int workers = 0;  // entries converted side by side; 0: one per processor (the window has no control for it)
 };
 
 // What the last job did, kept after it is deleted.
@@ -64,6 +65,7 @@ public:
     bool SetGameFolder(const std::string& hostPath);
     bool SetOutputFolder(const std::string& hostPath);
     void SetStereo(bool on);
+    void SetWorkers(int workers) { state_.workers = workers; }
 
     const DialogState& State() const { return state_; }
     const ConvertJob* Job() const { return job_.get(); }

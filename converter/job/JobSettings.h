@@ -20,6 +20,7 @@ struct JobSettings {
     bool convertPictures = true;  // pictures and script
     bool convertMusic = true;     // music, sound effects, system voices
     bool convertVoices = true;
+    int workers = 0;  // entries converted side by side; 0: one per processor
 };
 
 }  // namespace vn
