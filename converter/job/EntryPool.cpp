@@ -23,31 +23,43 @@ EntryPool::EntryPool(int workers) {
     for (int i = 0; i < WorkerCount(workers); ++i) workers_.push_back(std::make_unique<EntryWorker>(encoderSetup_));
 }
 
-void EntryPool::Run(size_t count, const Convert& convert, const Write& write) {
+void EntryPool::Run(size_t count, const Convert& convert, const Write& write, std::span<const uint64_t> cost) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;
-        size_t next = 0;     // the next entry to convert
         size_t written = 0;  // entries written so far
         bool stop = false;
-        std::vector<bool> converted;
+        std::vector<uint8_t> state;  // 0 waiting, 1 converting, 2 converted
     } s;
-    s.converted.assign(count, false);
-    // Converted entries wait in memory for the writer; this many at most.
-    const size_t ahead = workers_.size() * 2;
+    s.state.assign(count, 0);
+    // Converted entries wait in memory for the writer: only so many.
+    const size_t window = workers_.size() * 8;
+    // The costliest entry not yet started within the window, or count.
+    auto pick = [&] {
+        size_t best = count;
+        const size_t end = std::min(count, s.written + window);
+        for (size_t i = s.written; i < end; ++i) {
+            if (s.state[i] != 0) continue;
+            if (best == count) best = i;
+            if (cost.empty()) break;
+            if (cost[i] > cost[best]) best = i;
+        }
+        return best;
+    };
     auto work = [&](EntryWorker& worker) {
         for (;;) {
             size_t i;
             {
                 std::unique_lock lock(s.mutex);
-                s.changed.wait(lock, [&] { return s.stop || s.next >= count || s.next < s.written + ahead; });
-                if (s.stop || s.next >= count) return;
-                i = s.next++;
+                s.changed.wait(lock, [&] { return s.stop || s.written >= count || pick() < count; });
+                if (s.stop || s.written >= count) return;
+                i = pick();
+                s.state[i] = 1;
             }
             convert(i, worker);
             {
                 std::lock_guard lock(s.mutex);
-                s.converted[i] = true;
+                s.state[i] = 2;
             }
             s.changed.notify_all();
         }
@@ -67,7 +79,7 @@ void EntryPool::Run(size_t count, const Convert& convert, const Write& write) {
             convert(i, *workers_[0]);
         } else {
             std::unique_lock lock(s.mutex);
-            s.changed.wait(lock, [&] { return s.converted[i]; });
+            s.changed.wait(lock, [&] { return s.state[i] == 2; });
         }
         const bool written = write(i);
         {
@@ -84,6 +96,12 @@ void EntryPool::Run(size_t count, const Convert& convert, const Write& write) {
     }
     s.changed.notify_all();
     for (auto& t : threads) t.join();
+}
+
+std::vector<uint64_t> EntryCosts(const PacDirectory& directory) {
+    std::vector<uint64_t> cost;
+    for (const PacEntry& entry : directory.entries) cost.push_back(entry.expandedSize);
+    return cost;
 }
 
 }  // namespace vn

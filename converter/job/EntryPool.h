@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "converter/audio/Mp3Encoder.h"
+#include "converter/pac/PacReader.h"
 #include "formats/mlz/LzssCompressor.h"
 
 namespace vn {
@@ -37,18 +39,24 @@ public:
     int Size() const { return static_cast<int>(workers_.size()); }
 
     // convert(i, worker) for every i below count, on the workers, at most a
-    // few entries ahead of the writer; write(i) on the calling thread for
-    // i = 0, 1, … each once its conversion has ended. When write returns
-    // false no further entry is started or written.
+    // window of entries ahead of the writer; write(i) on the calling thread
+    // for i = 0, 1, … each once its conversion has ended. When write returns
+    // false no further entry is started or written. cost (empty, or one per
+    // entry: the bytes it works on) lets the workers take the largest entry
+    // of the window first, so that the step does not end waiting for one
+    // big entry started last.
     using Convert = std::function<void(size_t index, EntryWorker& worker)>;
     using Write = std::function<bool(size_t index)>;
-    void Run(size_t count, const Convert& convert, const Write& write);
+    void Run(size_t count, const Convert& convert, const Write& write, std::span<const uint64_t> cost = {});
 
 private:
     // LAME fills tables it shares between encoders while it sets one up.
     std::mutex encoderSetup_;
     std::vector<std::unique_ptr<EntryWorker>> workers_;
 };
+
+// Each entry's expanded size, the cost Run weighs entries by.
+std::vector<uint64_t> EntryCosts(const PacDirectory& directory);
 
 // The workers a settings value asks for: 0 means one per processor.
 int WorkerCount(int asked);

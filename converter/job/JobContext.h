@@ -63,7 +63,7 @@ public:
     StagedFiles staged;
     FileSystem& files;  // reads go through, writes are staged; safe from every worker
     JobProgress& progress;
-    EntryPool pool;     // converts a step's entries side by side
+    EntryPool pool;  // converts a step's entries side by side
     JobReport report;
 
     OverrideList overrides;            // from Update.pac

@@ -56,7 +56,7 @@ void RunPictureStep(JobContext& job, const PacSource& source, const std::string&
         if (written) job.progress.AddDone();
         return written;
     };
-    job.pool.Run(entries.size(), convert, write);
+    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
     if (written && !writer.Finish()) progress.WriteFailed(output, writer.LastError());
 }
 

@@ -53,7 +53,7 @@ void RepackEntries(JobContext& job, const PacSource& source, const std::string& 
         job.progress.AddDone();
         return true;
     };
-    job.pool.Run(entries.size(), convert, write);
+    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
     if (written && !writer.Finish()) job.WriteFailed(output, writer.LastError());
 }
 

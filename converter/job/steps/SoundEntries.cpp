@@ -85,7 +85,7 @@ void WriteMp3Files(JobContext& job, const PacSource& source, const std::string& 
         job.progress.AddDone();
         return true;
     };
-    job.pool.Run(entries.size(), convert, write);
+    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
 }
 
 void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string& output, const AudioTarget& target) {
@@ -123,7 +123,7 @@ void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string
         job.progress.AddDone();
         return true;
     };
-    job.pool.Run(entries.size(), convert, write);
+    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
     if (written && !writer.Finish()) job.WriteFailed(output, writer.LastError());
 }
 
