@@ -210,6 +210,9 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
                    "for any number")
         ->check(CLI::Range(0, 64))
         ->option_text("N");
+    app.add_flag("--fast", out.fast,
+                 "compress the archives with a faster encoder: the same format, a size within 1%, but other bytes "
+                 "than without it");
     for (const UntickOption& option : kUntickOptions) {
         const int id = option.id;
         app.add_flag_callback(
@@ -259,6 +262,7 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     for (const auto& [id, index] : options.selections) dialog.OnSelectionChange(id, index);
     if (options.stereo) dialog.SetStereo(*options.stereo);
     dialog.SetWorkers(options.jobs);
+    dialog.SetFastCompression(options.fast);
     for (int id : options.unticked) view.SetCheck(id, false);
     view.SetDetail(RefusalDetail(dialog.State()));
     if (dialog.State().gameFolder.empty()) {

@@ -152,6 +152,7 @@ JobSettings ConverterDialog::MakeJobSettings() {
     s.convertMusic = view_.IsChecked(kIdMusic);
     s.convertVoices = view_.IsChecked(kIdVoices);
     s.workers = state_.workers;
+    s.fastCompression = state_.fastCompression;
     return s;
 }
 

@@ -19,8 +19,9 @@ int WorkerCount(int asked) {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 }
 
-EntryPool::EntryPool(int workers) {
-    for (int i = 0; i < WorkerCount(workers); ++i) workers_.push_back(std::make_unique<EntryWorker>(encoderSetup_));
+EntryPool::EntryPool(int workers, LzssMode mode) {
+    for (int i = 0; i < WorkerCount(workers); ++i)
+        workers_.push_back(std::make_unique<EntryWorker>(encoderSetup_, mode));
 }
 
 void EntryPool::Run(size_t count, const Convert& convert, const Write& write, std::span<const uint64_t> cost) {

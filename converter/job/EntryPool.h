@@ -22,7 +22,7 @@ namespace vn {
 // What one worker owns; used by one thread at a time.
 class EntryWorker {
 public:
-    explicit EntryWorker(std::mutex& encoderSetup) : encoderSetup_(encoderSetup) {}
+    EntryWorker(std::mutex& encoderSetup, LzssMode mode) : compressor(mode), encoderSetup_(encoderSetup) {}
     LzssCompressor compressor;
     // Loaded on first use.
     Mp3Encoder& Encoder();
@@ -35,7 +35,7 @@ private:
 class EntryPool {
 public:
     // workers 0: one per processor.
-    explicit EntryPool(int workers);
+    explicit EntryPool(int workers, LzssMode mode = LzssMode::Tree);
     int Size() const { return static_cast<int>(workers_.size()); }
 
     // convert(i, worker) for every i below count, on the workers, at most a

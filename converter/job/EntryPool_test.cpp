@@ -12,6 +12,7 @@
 #include "converter/job/JobTestSupport.h"
 #include "converter/picture/PictureFixtures.h"
 #include "formats/io/MemoryFileSystem.h"
+#include "formats/mlz/MlzArchive.h"
 
 namespace vn {
 namespace {
@@ -111,7 +112,7 @@ protected:
         uint32_t done, total, skipped;
     };
 
-    Outcome Convert(int workers) {
+    Outcome Convert(int workers, bool fast = false) {
         MemoryFileSystem fs = source;
         jobtest::CollectingLog log;
         JobSettings settings;
@@ -119,6 +120,7 @@ protected:
         settings.outputFolder = "out";
         settings.qualityIndex = 2;  // JBP: the JPEG encoder on every worker
         settings.workers = workers;
+        settings.fastCompression = fast;
         ConvertJob job(settings, fs, log);
         EXPECT_EQ(job.Run(), 0);
         Outcome o{{},
@@ -153,6 +155,36 @@ TEST_F(JobWorkersTest, AnyNumberOfWorkersWritesTheSameTree) {
         EXPECT_EQ(many.total, one.total);
         EXPECT_EQ(many.skipped, one.skipped);
     }
+}
+
+// The faster encoder writes other archive bytes that hold the same entries;
+// the loose MP3 files are the same.
+TEST_F(JobWorkersTest, FastCompressionKeepsEveryEntry) {
+    const Outcome tree = Convert(2);
+    const Outcome fast = Convert(2, true);
+    ASSERT_EQ(fast.files.size(), tree.files.size());
+    EXPECT_EQ(fast.notes, tree.notes);
+    MemoryFileSystem a, b;
+    int differ = 0;
+    for (const auto& [path, bytes] : tree.files) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(fast.files.count(path));
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".mlz") != 0) {
+            EXPECT_EQ(fast.files.at(path), bytes);
+            continue;
+        }
+        differ += fast.files.at(path) != bytes;
+        a.Bytes(path) = bytes;
+        b.Bytes(path) = fast.files.at(path);
+        MlzArchive ta(a), fa(b);
+        ASSERT_TRUE(ta.LoadDirectory(path.c_str()) && fa.LoadDirectory(path.c_str()));
+        ASSERT_EQ(fa.EntryCount(), ta.EntryCount());
+        for (uint32_t i = 0; i < ta.EntryCount(); ++i) {
+            if (ta.Entry(i).name[0] == '\0') continue;
+            EXPECT_EQ(fa.ReadEntryAt(path.c_str(), i), ta.ReadEntryAt(path.c_str(), i)) << i;
+        }
+    }
+    EXPECT_GT(differ, 0);  // the option reached the workers
 }
 
 }  // namespace

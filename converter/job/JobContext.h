@@ -51,7 +51,7 @@ public:
           staged(serial_, folders),
           files(staged),
           progress(progress),
-          pool(settings.workers),
+          pool(settings.workers, settings.fastCompression ? LzssMode::HashChain : LzssMode::Tree),
           log_(log) {}
 
     const JobSettings& settings;

@@ -1,5 +1,7 @@
 #include "formats/mlz/LzssCompressor.h"
 
+#include "formats/mlz/LzssHashChain.h"
+
 #include <bit>
 #include <cstring>
 
@@ -15,6 +17,16 @@ inline uint64_t Word(const uint8_t* at) {
 
 }  // namespace
 
+LzssCompressor::LzssCompressor(LzssMode mode) {
+    if (mode == LzssMode::HashChain) hashChain_ = std::make_unique<LzssHashChain>();
+}
+
+LzssCompressor::~LzssCompressor() = default;
+
+std::optional<std::vector<uint8_t>> LzssCompressor::Compress(std::span<const uint8_t> source) {
+    return hashChain_ ? hashChain_->Compress(source) : CompressWithTree(source);
+}
+
 void LzssCompressor::ResetTree() {
     for (int i = N + 1; i <= N + 256; ++i) Right(i) = Nil;
     for (int i = 0; i < N; ++i) parent_[i] = Nil;
@@ -24,6 +36,17 @@ void LzssCompressor::InsertNode(int r) {
     const uint8_t* key = &window_[r];
     // Bytes 1 to 16 of the key; byte 0 chose the tree.
     const uint64_t key1 = Word(key + 1), key9 = Word(key + 9);
+    // Inside a repeat the string after the last full match is often in the
+    // tree whole. Strings in the tree are all different, so the walk would
+    // end at that node: take it without walking.
+    const int follow = (lastFull_ + 1) & (N - 1);
+    if (lastFull_ != Nil && follow != r && parent_[follow] != Nil && window_[follow] == key[0] &&
+        Word(&window_[follow + 1]) == key1 && Word(&window_[follow + 9]) == key9) {
+        matchPosition_ = lastFull_ = follow;
+        matchLength_ = F;
+        return Replace(follow, r);
+    }
+    lastFull_ = Nil;
     int p = N + 1 + key[0];
     int side = 1;  // the holder's only child is its right one
     Left(r) = Right(r) = Nil;
@@ -45,7 +68,7 @@ void LzssCompressor::InsertNode(int r) {
         bestPosition ^= (bestPosition ^ p) & better;
         bestLength ^= (bestLength ^ i) & better;
         if (i >= F) {
-            matchPosition_ = p;
+            matchPosition_ = lastFull_ = p;
             matchLength_ = F;
             return Replace(p, r);
         }
@@ -101,10 +124,11 @@ void LzssCompressor::DeleteNode(int p) {
     }
     parent_[p] = Nil;
 }
-std::optional<std::vector<uint8_t>> LzssCompressor::Compress(std::span<const uint8_t> source) {
+std::optional<std::vector<uint8_t>> LzssCompressor::CompressWithTree(std::span<const uint8_t> source) {
     if (source.empty()) return std::nullopt;
     window_.fill(0);
     ResetTree();
+    lastFull_ = Nil;
 
     size_t next = 0;  // next source byte to enter the window
     int s = 0;

@@ -10,14 +10,25 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace vn {
 
+class LzssHashChain;
+
+enum class LzssMode {
+    Tree,       // the archives' bytes as they have always been
+    HashChain,  // faster, other bytes, the size within a fraction of a percent
+};
+
 class LzssCompressor {
 public:
+    explicit LzssCompressor(LzssMode mode = LzssMode::Tree);
+    ~LzssCompressor();
+
     // The compressed stream; nullopt for an empty input (there is nothing to
     // write, not even a flag byte).
     std::optional<std::vector<uint8_t>> Compress(std::span<const uint8_t> source);
@@ -27,6 +38,7 @@ private:
     static constexpr int F = 17;
     static constexpr int Nil = N;  // "no node"
 
+    std::optional<std::vector<uint8_t>> CompressWithTree(std::span<const uint8_t> source);
     void ResetTree();
     void InsertNode(int r);
     void DeleteNode(int p);
@@ -41,6 +53,8 @@ private:
     std::array<int, N + 257> parent_{};
     int matchPosition_ = 0;
     int matchLength_ = 0;
+    int lastFull_ = Nil;                        // the node the last full-length match replaced
+    std::unique_ptr<LzssHashChain> hashChain_;  // in LzssMode::HashChain
 };
 
 }  // namespace vn

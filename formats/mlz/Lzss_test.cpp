@@ -196,6 +196,29 @@ TEST(LzssCompress, SameBytesAsTheReferenceTree) {
     }
 }
 
+// The faster encoder: other match positions, the same stream format. Its
+// streams expand to the input; its size stays within 1% of the tree's on
+// the kinds of data the archives hold.
+TEST(LzssCompress, HashChainRoundTripsAndStaysNearTheTreeSize) {
+    std::mt19937 rng(8);
+    LzssCompressor tree, fast(LzssMode::HashChain);
+    LzssExpander expander;
+    for (const std::string kind : {"random", "zeros", "text", "picture", "runs"}) {
+        for (size_t size : {1u, 2u, 3u, 17u, 18u, 2047u, 2048u, 2049u, 5000u, 100000u}) {
+            const Bytes source = Sample(kind, size, rng);
+            const auto packed = fast.Compress(source);
+            ASSERT_TRUE(packed.has_value());
+            Bytes out(size);
+            ASSERT_EQ(expander.Expand(out, *packed), LzssResult::Ok) << kind << " " << size;
+            ASSERT_EQ(out, source) << kind << " " << size;
+            if (size >= 5000) {
+                EXPECT_LE(packed->size(), tree.Compress(source)->size() * 101 / 100) << kind << " " << size;
+            }
+        }
+    }
+    EXPECT_FALSE(fast.Compress({}).has_value());
+}
+
 TEST(Lzss, ZerosCompressWell) {
     LzssCompressor compressor;
     auto packed = compressor.Compress(Bytes(100000, 0));
