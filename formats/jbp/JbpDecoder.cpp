@@ -220,8 +220,8 @@ bool JbpDecoder::DecodeDc(const Streams& s) {
     return true;
 }
 
-// Decodes one block's AC symbols; put(natural index, value) receives every
-// coefficient the stream sets.
+// Decodes one block's AC symbols; put(zig-zag position, value) receives
+// every coefficient the stream sets.
 template <class Put>
 bool JbpDecoder::DecodeAc(BitReader& bits, Put put) {
     // The reader is checked for overrun once per block: bits past the end
@@ -236,7 +236,7 @@ bool JbpDecoder::DecodeAc(BitReader& bits, Put put) {
             bits.Skip(e.length);
             pos += e.run;
             if (pos > 63) return pastEnd();
-            put(kJbpZigZag[pos++], e.value);
+            put(pos++, e.value);
             continue;
         }
         if (e.run == kEndOfBlock) {
@@ -254,7 +254,7 @@ bool JbpDecoder::DecodeAc(BitReader& bits, Put put) {
         pos += symbol >> 4;
         if (pos > 63) return pastEnd();
         const int c = symbol & 15;
-        put(kJbpZigZag[pos++], ValueOf(bits.Value(c), c));
+        put(pos++, ValueOf(bits.Value(c), c));
     }
     return bits.Overrun() ? Fail("AC stream ends early") : true;
 }
@@ -272,7 +272,9 @@ std::optional<JbpCoefficients> JbpDecoder::DecodeCoefficients(std::span<const ui
     for (int64_t b = 0; b < s.blocks; ++b) {
         int16_t* levels = &out.blocks[b * 64];
         levels[0] = dc_[b];
-        if (!DecodeAc(bits, [&](int at, int v) { levels[at] = static_cast<int16_t>(v); })) return std::nullopt;
+        if (!DecodeAc(bits, [&](int pos, int v) { levels[kJbpZigZag[pos]] = static_cast<int16_t>(v); })) {
+            return std::nullopt;
+        }
     }
     return out;
 }
@@ -297,21 +299,26 @@ bool JbpDecoder::DecodePixels(const Streams& s, std::span<uint16_t> out) {
     if (out.size() < static_cast<size_t>(stride) * mbHigh * 16) return Fail("output buffer too small");
     BitReader bits(s.ac);
     alignas(64) int32_t blocks[6][64];
+    // The tables in zig-zag order, as the coefficients arrive.
+    int32_t zigZagQuant[2][64];
+    for (int t = 0; t < 2; ++t) {
+        for (int pos = 0; pos < 64; ++pos) zigZagQuant[t][pos] = quant_[t][kJbpZigZag[pos]];
+    }
     const int16_t* dc = dc_.data();
     for (int my = 0; my < mbHigh; ++my) {
         for (int mx = 0; mx < mbWide; ++mx) {
             std::memset(blocks, 0, sizeof blocks);
             unsigned acBlocks = 0;
             for (int b = 0; b < 6; ++b) {
-                const uint8_t* q = quant_[b < 4 ? 0 : 1].data();
+                const int32_t* q = zigZagQuant[b < 4 ? 0 : 1];
                 int32_t* block = blocks[b];
                 // Dequantised values are bounded to 16 bits, which no real
                 // coefficient reaches, so that no sum of the transform can
                 // overflow.
                 block[0] = std::clamp(*dc++ * q[0], -32768, 32767);
                 bool hasAc = false;
-                auto put = [&](int at, int v) {
-                    block[at] = std::clamp(v * q[at], -32768, 32767);
+                auto put = [&](int pos, int v) {
+                    block[kJbpZigZag[pos]] = std::clamp(v * q[pos], -32768, 32767);
                     hasAc = true;
                 };
                 if (!DecodeAc(bits, put)) return false;
