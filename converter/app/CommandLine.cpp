@@ -284,7 +284,14 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
         case StartResult::Failed: console.Error("cannot start the conversion thread"); return kExitWriteFailed;
         default: return kUsageErrorStatus;
     }
-    while (dialog.OnTimer()) std::this_thread::sleep_for(std::chrono::milliseconds(kTimerPeriodMs));
+    // The progress line follows the dialog's timer; the job's end is seen
+    // within a few milliseconds rather than at the next tick.
+    while (dialog.OnTimer()) {
+        const auto tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimerPeriodMs);
+        while (!dialog.Job()->Progress().Finished() && std::chrono::steady_clock::now() < tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     const JobOutcome& outcome = dialog.LastOutcome();
     view.SetText(kIdProgress, std::string(DialogTexts::kProgress) + std::to_string(outcome.done) + " / " +
                                   std::to_string(outcome.total));
