@@ -24,45 +24,79 @@ EntryPool::EntryPool(int workers, LzssMode mode) {
         workers_.push_back(std::make_unique<EntryWorker>(encoderSetup_, mode));
 }
 
-void EntryPool::Run(size_t count, const Convert& convert, const Write& write, std::span<const uint64_t> cost) {
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable changed;
-        size_t written = 0;  // entries written so far
-        bool stop = false;
-        std::vector<uint8_t> state;  // 0 waiting, 1 converting, 2 converted
-    } s;
-    s.state.assign(count, 0);
-    // Converted entries wait in memory for the writer: only so many.
-    const size_t window = workers_.size() * 8;
+namespace {
+
+// Which entries the workers take and when the writer may go on; every
+// member is used under the one lock.
+class Schedule {
+public:
+    Schedule(size_t count, size_t window, std::span<const uint64_t> cost)
+        : count_(count), window_(window), cost_(cost), state_(count, kWaiting) {}
+
+    // The next entry for a worker, or count when there is none any more.
+    size_t Take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || written_ >= count_ || Pick() < count_; });
+        if (stop_ || written_ >= count_) return count_;
+        const size_t i = Pick();
+        state_[i] = kConverting;
+        return i;
+    }
+    void Converted(size_t i) {
+        {
+            std::lock_guard lock(mutex_);
+            state_[i] = kConverted;
+        }
+        changed_.notify_all();
+    }
+    void WaitConverted(size_t i) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return state_[i] == kConverted; });
+    }
+    // Entries before `written` are written; stop ends the run.
+    void Written(size_t written, bool stop) {
+        {
+            std::lock_guard lock(mutex_);
+            written_ = written;
+            stop_ = stop_ || stop;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    enum : uint8_t { kWaiting, kConverting, kConverted };
+
     // The costliest entry not yet started within the window, or count.
-    auto pick = [&] {
-        size_t best = count;
-        const size_t end = std::min(count, s.written + window);
-        for (size_t i = s.written; i < end; ++i) {
-            if (s.state[i] != 0) continue;
-            if (best == count) best = i;
-            if (cost.empty()) break;
-            if (cost[i] > cost[best]) best = i;
+    size_t Pick() const {
+        size_t best = count_;
+        const size_t end = std::min(count_, written_ + window_);
+        for (size_t i = written_; i < end; ++i) {
+            if (state_[i] != kWaiting) continue;
+            if (best == count_) best = i;
+            if (cost_.empty()) break;
+            if (cost_[i] > cost_[best]) best = i;
         }
         return best;
-    };
+    }
+
+    const size_t count_, window_;
+    const std::span<const uint64_t> cost_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t written_ = 0;
+    bool stop_ = false;
+    std::vector<uint8_t> state_;
+};
+
+}  // namespace
+
+void EntryPool::Run(size_t count, const Convert& convert, const Write& write, std::span<const uint64_t> cost) {
+    // Converted entries wait in memory for the writer: only so many.
+    Schedule schedule(count, workers_.size() * 8, cost);
     auto work = [&](EntryWorker& worker) {
-        for (;;) {
-            size_t i;
-            {
-                std::unique_lock lock(s.mutex);
-                s.changed.wait(lock, [&] { return s.stop || s.written >= count || pick() < count; });
-                if (s.stop || s.written >= count) return;
-                i = pick();
-                s.state[i] = 1;
-            }
+        for (size_t i = schedule.Take(); i < count; i = schedule.Take()) {
             convert(i, worker);
-            {
-                std::lock_guard lock(s.mutex);
-                s.state[i] = 2;
-            }
-            s.changed.notify_all();
+            schedule.Converted(i);
         }
     };
     std::vector<std::thread> threads;
@@ -79,23 +113,13 @@ void EntryPool::Run(size_t count, const Convert& convert, const Write& write, st
         if (threads.empty()) {
             convert(i, *workers_[0]);
         } else {
-            std::unique_lock lock(s.mutex);
-            s.changed.wait(lock, [&] { return s.state[i] == 2; });
+            schedule.WaitConverted(i);
         }
         const bool written = write(i);
-        {
-            std::lock_guard lock(s.mutex);
-            s.written = i + 1;
-            s.stop = !written;
-        }
-        s.changed.notify_all();
+        schedule.Written(i + 1, !written);
         if (!written) break;
     }
-    {
-        std::lock_guard lock(s.mutex);
-        s.stop = true;
-    }
-    s.changed.notify_all();
+    schedule.Written(count, true);
     for (auto& t : threads) t.join();
 }
 
