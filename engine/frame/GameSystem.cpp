@@ -35,12 +35,21 @@ nlohmann::json DumpSettings(const Settings& settings, const Platform& platform) 
 GameSystem::GameSystem(Platform& p)
     : GameBase(p),
       sound(decoder, p.Files(), {[&p] { return p.Tick(); }, [&p](uint32_t ms) { p.Sleep(ms); }}),
+      bgm(sound, [&p] { return p.Tick(); }),
+      movie(p, sound),
+      volumes(settings, sound, bgm, movie, archives.musicFolder),
       graphics(p, screen, tick),
+      story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
+             [this] { return Keys(); }, [this] { return Input(); }}),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
-      modes{{ModeTitle, "title", {}},   {ModeEyeCatch, "eyeCatch", {}},   {ModeGallery, "gallery", {}},
-            {ModeReplay, "replay", {}}, {ModeSoundRoom, "soundRoom", {}}, {ModeBacklog, "backlog", {}},
-            {ModeScript, "script", {}}} {
+      modes{{ModeTitle, "title", {}},
+            {ModeEyeCatch, "eyeCatch", {}},
+            {ModeGallery, "gallery", {}},
+            {ModeReplay, "replay", {}},
+            {ModeSoundRoom, "soundRoom", {}},
+            {ModeBacklog, "backlog", [this] { story.BacklogViewFrame(); }},
+            {ModeScript, "script", [this] { story.StoryStep(); }}} {
     // The device may call back at once; the mixer is whole by now.
     sound.Open(p.WaveOutDevice());
 }
@@ -52,6 +61,8 @@ nlohmann::json GameSystem::DumpState() {
     const ModeTable::Row* mode = modes.Find(gameMode);
     nlohmann::json soundPart = sound.Dump();
     soundPart["decoderBound"] = decoder.Bound();
+    soundPart["bgm"] = {{"name", platform.ToUtf8(bgm.CurrentName())}, {"mode", bgm.Mode()}, {"playing", bgm.Playing()}};
+    soundPart["movie"] = movie.Dump();
     // One row per part of the dump.
     const std::pair<const char*, nlohmann::json> parts[] = {
         {"input", std::move(input)},
@@ -60,6 +71,9 @@ nlohmann::json GameSystem::DumpState() {
         {"menu", {{"openRequests", menuOpenRequests}}},
         {"graphics", graphics.Dump()},
         {"sound", std::move(soundPart)},
+        {"story", story.Dump()},
+        {"message", story.DumpMessage()},
+        {"choice", story.DumpChoice()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},
@@ -90,6 +104,10 @@ void GameSystem::InitGame() {
     for (size_t i = 0; i < Settings::kKeyCount; ++i) {
         keyMap.Configure(Settings::KeyConfigName(i), settings.keyNames[i].c_str());
     }
+    bgm.SetMode(settings.Get(Setting::PCM));
+    bgm.wholeFileInMemory = settings.Get(Setting::MEM_STREAM) != 0;
+    story.LoadTables();
+    volumes.ApplyDeviceVolume();
     gameMode = ModeTitle;
     titleStep = 0;
 }
@@ -113,8 +131,8 @@ void GameSystem::IdleStep() {
         platform.Sleep(1);
         return;
     }
-    if (MoviePlaying()) {
-        input.Latch(false, settings.Get(Setting::LOCK_SKIP) != 0, skipping);
+    if (movie.IsPlaying()) {
+        MovieStep();
         return;
     }
     if (!clock.Due(platform.Tick())) {
@@ -126,10 +144,35 @@ void GameSystem::IdleStep() {
     if (profile.sleepAfterFrame) platform.Sleep(1);
 }
 
+bool GameSystem::StartMovie(const std::string& name) {
+    return movie.Open(archives.movieFolder, name, volumes.Level(Setting::MOV_VOL), true,
+                      settings.Get(Setting::VGA_QUALITY) != 0) == 1;
+}
+
+void GameSystem::MovieStep() {
+    input.Latch(false, settings.Get(Setting::LOCK_SKIP) != 0, skipping);
+    if (input.tapped || input.countC == 1 || input.countRight == 1) {
+        input.countC = input.countRight = 0;  // consumed by the skip
+        movie.Stop();
+    } else {
+        movie.Update();
+    }
+    // The game's own picture comes back at the next frame.
+    if (!movie.IsPlaying()) graphics.MarkPresent({0, 0, screen.logicalWidth, screen.logicalHeight});
+    // No frame runs, but whoever watches from outside counts the 16 ms
+    // steps of the frame clock.
+    if (clock.Due(platform.Tick())) {
+        platform.FrameDue();
+        ++frame;
+        if (observer != nullptr) observer->AfterFrame(*this);
+    }
+}
+
 void GameSystem::AdvanceMannerMode() {
     const int mode = settings.Get(Setting::DISP_FREE_MODE);
     if (mode >= 0 && mode <= 2) settings.Set(Setting::DISP_FREE_MODE, (mode + 1) % 3);
     input.countD = 0;
+    story.FreeDisplayChanged();
 }
 
 void GameSystem::RunFrame() {
@@ -141,7 +184,9 @@ void GameSystem::RunFrame() {
         DestroyMainWindow();
     } else {
         graphics.Update();
-        if (graphics.Compose() && !MenuIsOpen()) graphics.Present();
+        const bool composed = graphics.Compose();
+        story.Message().DrawGlyphs();  // the text straight over the composed sprites
+        if (composed && !MenuIsOpen()) graphics.Present();
     }
     graphics.EndFrame();
     ++frame;

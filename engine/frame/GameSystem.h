@@ -11,8 +11,12 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/sound/BgmPlayer.h"
+#include "engine/sound/Movie.h"
 #include "engine/sound/Mp3Decoder.h"
 #include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundVolumes.h"
+#include "engine/story/Story.h"
 
 namespace vn {
 
@@ -47,20 +51,35 @@ public:
                 input.tapped,    skipping,         settings.Get(Setting::EFFECT_USE) != 0};
     }
 
+    // The same keys with the rest the message window and the choices read.
+    MessageKeys Input() {
+        return {input.countUp, input.countDown, input.countLeft, input.countRight, input.countStart, input.countC,
+                input.countA,  input.tapped,    input.penX,      input.penY,       skipping};
+    }
+
     // One object per part, the frame's own fields at the top.
     nlohmann::json DumpState();
 
+    // Plays data\jmv\name (Shift-JIS) as the title plays its opening;
+    // false when it cannot be played.
+    bool StartMovie(const std::string& name);
+
     Mp3Decoder decoder;  // first, so that it outlives every part that decodes
     SoundMixer sound;
+    BgmPlayer bgm;
+    Movie movie;  // while it plays it takes over the idle step
+    SoundVolumes volumes;
     Graphics graphics;
+    Story story;
     ModeTable modes;
     FrameObserver* observer = nullptr;
 
-    uint32_t frame = 0;  // frames run so far
+    uint32_t frame = 0;  // frames run so far, and 16 ms steps of a playing movie
     bool configWritten = false;
 
 private:
     void AdvanceMannerMode();
+    void MovieStep();
 };
 
 // The start-up sequence after the single-instance check: the window and its

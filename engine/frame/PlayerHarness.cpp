@@ -35,6 +35,31 @@ void PlayerHarness::Attach() {
         game_.graphics.MarkPresent({0, 0, game_.screen.logicalWidth, game_.screen.logicalHeight});
     }
     game_.observer = this;
+    if (!options_.traceFile.empty()) {
+        if (!game_.platform.WriteHostFile(options_.traceFile, "")) {
+            std::fprintf(stderr, "%s: --trace: cannot write %s\n", game_.profile.executable,
+                         options_.traceFile.c_str());
+            failed_ = true;
+        }
+        game_.story.SetTrace(
+            [this](const std::string& line) { trace_ += std::to_string(game_.frame + 1) + "\t" + line + "\n"; });
+    }
+    if (!options_.movie.empty() && !game_.StartMovie(options_.movie)) {
+        std::fprintf(stderr, "%s: --movie %s: %s\n", game_.profile.executable,
+                     game_.platform.ToUtf8(options_.movie).c_str(), game_.movie.LastError().c_str());
+        failed_ = true;
+    }
+    // An unreadable script is logged and leaves the game at the title.
+    if (!options_.startScript.empty()) game_.story.Begin(options_.startScript);
+}
+
+void PlayerHarness::FlushTrace() {
+    if (trace_.empty()) return;
+    if (!game_.platform.AppendHostFile(options_.traceFile, trace_) && !failed_) {
+        std::fprintf(stderr, "%s: --trace: cannot write %s\n", game_.profile.executable, options_.traceFile.c_str());
+        failed_ = true;
+    }
+    trace_.clear();
 }
 
 void PlayerHarness::Report(const char* option, const FrameFile& file, const std::string& what) {
@@ -43,6 +68,7 @@ void PlayerHarness::Report(const char* option, const FrameFile& file, const std:
 }
 
 void PlayerHarness::AfterFrame(GameSystem&) {
+    FlushTrace();
     const uint32_t frame = game_.frame;
     Platform& platform = game_.platform;
     for (const FrameFile& shot : options_.shots) {

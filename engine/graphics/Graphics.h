@@ -36,6 +36,8 @@ public:
     void MarkPresent(const Rect& r) { dirty.Add(r, DirtyList::kPresentOnly); }
     PixelBuffer BackBuffer() { return {screen_.backBuffer.data(), screen_.logicalWidth, screen_.logicalHeight}; }
     ScreenScale Scale() const { return {screen_.logicalWidth, screen_.logicalHeight}; }
+    // The screen with its glyph bitmap, for the text strips.
+    Screen& GetScreen() { return screen_; }
 
     // The screen effects, each a step called once per frame until it
     // reports done (true). kind 0 fades the old screen out, 1 sweeps it

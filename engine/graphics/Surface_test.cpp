@@ -19,7 +19,7 @@ class PatternPlatform : public HeadlessPlatform {
 public:
     PatternPlatform() : HeadlessPlatform(Sigmarion3Profile(), "\\nowhere\\", {}) {}
     bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
-                   int) override {
+                   int, int) override {
         faces.emplace_back(face);
         heights.push_back(pixelHeight);
         const int code = static_cast<unsigned char>(character[0]);

@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
 
 #include <strings.h>
 #include <algorithm>
@@ -98,11 +100,18 @@ bool GlyphRenderer::Open(const std::string& face, int pixelHeight) {
 }
 
 bool GlyphRenderer::Draw(const std::string& face, int pixelHeight, std::string_view utf8Char, uint8_t* cell,
-                         int cellWidth, int cellHeight) {
+                         int cellWidth, int cellHeight, int weight) {
     std::memset(cell, 0, static_cast<size_t>(cellWidth) * cellHeight * 3);
     if (pixelHeight <= 0 || !Open(face, pixelHeight)) return false;
     FT_Face f = lib_->face;
-    if (FT_Load_Char(f, FirstCodePoint(utf8Char), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+    const bool embolden = weight >= kBoldWeight && (f->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+    if (embolden) {
+        // The outline is widened before rendering; embedded bitmaps cannot be.
+        if (FT_Load_Char(f, FirstCodePoint(utf8Char), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return true;
+        if (f->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(f->glyph);
+        if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_MONO) != 0) return true;
+    } else if (FT_Load_Char(f, FirstCodePoint(utf8Char), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
+               0) {
         return true;  // a character the face lacks draws as blank
     }
     const FT_Bitmap& bm = f->glyph->bitmap;

@@ -1,7 +1,9 @@
 #pragma once
 // The platform's text output for glyphs: a face name resolved through
 // fontconfig, one character rendered by FreeType without anti-aliasing,
-// white on an opaque black cell of 24-bit pixels.
+// white on an opaque black cell of 24-bit pixels. A bold weight on a face
+// without a bold style is made by emboldening the outline, as the
+// handheld's system does for its one-weight Japanese faces.
 
 #include <cstdint>
 #include <memory>
@@ -21,11 +23,13 @@ public:
     // fontconfig only substitutes fall back to a Japanese monospaced face.
     static std::string ResolveFace(const std::string& faceUtf8);
 
+    static constexpr int kBoldWeight = 600;  // from here on a glyph is bold
+
     // Draws the character (one code point, UTF-8) at (0, 0) of a top-down
     // 24-bit cell; the cell is cleared to black first. False when no font
     // could be opened (the cell is then black).
     bool Draw(const std::string& faceUtf8, int pixelHeight, std::string_view utf8Char, uint8_t* cell, int cellWidth,
-              int cellHeight);
+              int cellHeight, int weight = 400);
 
 private:
     bool Open(const std::string& faceUtf8, int pixelHeight);

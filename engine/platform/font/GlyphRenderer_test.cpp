@@ -41,5 +41,18 @@ TEST(GlyphRenderer, MonochromeGlyphsInsideTheCell) {
     }
 }
 
+TEST(GlyphRenderer, BoldWeightWidensTheStrokes) {
+    GlyphRenderer r;
+    std::vector<uint8_t> cell(64 * 64 * 3);
+    for (const char* c : {"\xe6\xbc\xa2", "A"}) {  // 漢, A
+        ASSERT_TRUE(r.Draw("", 32, c, cell.data(), 64, 64, 400));
+        const int normal = Lit(cell);
+        ASSERT_TRUE(r.Draw("", 32, c, cell.data(), 64, 64, 900));
+        EXPECT_GT(Lit(cell), normal * 11 / 10) << c;
+        ASSERT_TRUE(r.Draw("", 32, c, cell.data(), 64, 64, 200));
+        EXPECT_EQ(Lit(cell), normal) << c;  // below bold nothing changes
+    }
+}
+
 }  // namespace
 }  // namespace vn

@@ -53,6 +53,16 @@ bool EmulatedPlatform::WriteHostFile(const std::string& hostPath, std::string_vi
     return static_cast<bool>(out.flush());
 }
 
+bool EmulatedPlatform::AppendHostFile(const std::string& hostPath, std::string_view bytes) const {
+    std::ofstream out(hostPath, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+void EmulatedPlatform::Log(std::string_view line) {
+    std::fprintf(stderr, "%s: %s\n", profile_.executable, ToUtf8(line).c_str());
+}
+
 DeviceStatus EmulatedPlatform::GetDeviceStatus() {
     DeviceStatus s;
     const std::time_t now = std::time(nullptr);
@@ -86,9 +96,9 @@ DeviceStatus EmulatedPlatform::GetDeviceStatus() {
 namespace vn {
 
 bool EmulatedPlatform::DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell,
-                                 int cellWidth, int cellHeight) {
+                                 int cellWidth, int cellHeight, int weight) {
     if (!glyphs_) glyphs_ = std::make_unique<GlyphRenderer>();
-    return glyphs_->Draw(ToUtf8(face), pixelHeight, ToUtf8(character), cell, cellWidth, cellHeight);
+    return glyphs_->Draw(ToUtf8(face), pixelHeight, ToUtf8(character), cell, cellWidth, cellHeight, weight);
 }
 
 void* EmulatedPlatform::LoadLibrary(const char* path) {

@@ -32,12 +32,14 @@ public:
     std::string ProgramFolder() const override { return programFolder_; }
     std::string ToUtf8(std::string_view shiftJis) const override;
     bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const override;
+    bool AppendHostFile(const std::string& hostPath, std::string_view bytes) const override;
+    void Log(std::string_view line) override;  // standard error, as UTF-8
     DeviceStatus GetDeviceStatus() override;
     void* LoadLibrary(const char* path) override;  // dlopen
     void* FindExport(void* library, const char* name) override;
     void FreeLibrary(void* library) override;
     bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
-                   int cellHeight) override;
+                   int cellHeight, int weight = kNormalWeight) override;
 
     const EmulatedDisplay& Display() const { return display_; }
 

@@ -126,6 +126,11 @@ public:
     virtual std::string ToUtf8(std::string_view shiftJis) const = 0;
     // Test and tool output (state dumps) at a host (UTF-8) path.
     virtual bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const = 0;
+    // The same, added at the end of the file (the trace grows frame by frame).
+    virtual bool AppendHostFile(const std::string& hostPath, std::string_view bytes) const = 0;
+    // One line (Shift-JIS) about bad data the game carried on past, where
+    // the driver's messages go.
+    virtual void Log(std::string_view line) = 0;
 
     virtual DeviceStatus GetDeviceStatus() = 0;
 
@@ -138,9 +143,12 @@ public:
 
     // Text output: one Shift-JIS character of the face (Shift-JIS) at the
     // pixel height, white on black at (0, 0) of a top-down 24-bit cell,
-    // without anti-aliasing. False when no font is available.
+    // without anti-aliasing. weight as the handheld's font weights (400
+    // normal; 600 and above bold, made bold when the face has no bold
+    // style). False when no font is available.
+    static constexpr int kNormalWeight = 400;
     virtual bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell,
-                           int cellWidth, int cellHeight) = 0;
+                           int cellWidth, int cellHeight, int weight = kNormalWeight) = 0;
 
     // The driver's own fields for the state dump.
     virtual nlohmann::json DumpState() const = 0;
