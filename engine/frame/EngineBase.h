@@ -28,8 +28,6 @@ public:
     // open it are only counted.
     bool MenuIsOpen() const { return false; }
     void OpenMenu() { ++menuOpenRequests; }
-    // A playing movie takes over the idle step; none exists yet.
-    bool MoviePlaying() const { return false; }
 
     std::string ConfigPath() const { return programFolder + "varnek.cfg"; }
     // The pen position a pen message carries, in logical coordinates.

@@ -36,6 +36,8 @@ GameSystem::GameSystem(Platform& p)
     : GameBase(p),
       sound(decoder, p.Files(), {[&p] { return p.Tick(); }, [&p](uint32_t ms) { p.Sleep(ms); }}),
       bgm(sound, [&p] { return p.Tick(); }),
+      movie(p, sound),
+      volumes(settings, sound, bgm, movie, archives.musicFolder),
       graphics(p, screen, tick),
       story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
              [this] { return Keys(); }, [this] { return Input(); }}),
@@ -59,6 +61,8 @@ nlohmann::json GameSystem::DumpState() {
     const ModeTable::Row* mode = modes.Find(gameMode);
     nlohmann::json soundPart = sound.Dump();
     soundPart["decoderBound"] = decoder.Bound();
+    soundPart["bgm"] = {{"name", platform.ToUtf8(bgm.CurrentName())}, {"mode", bgm.Mode()}, {"playing", bgm.Playing()}};
+    soundPart["movie"] = movie.Dump();
     // One row per part of the dump.
     const std::pair<const char*, nlohmann::json> parts[] = {
         {"input", std::move(input)},
@@ -103,6 +107,7 @@ void GameSystem::InitGame() {
     bgm.SetMode(settings.Get(Setting::PCM));
     bgm.wholeFileInMemory = settings.Get(Setting::MEM_STREAM) != 0;
     story.LoadTables();
+    volumes.ApplyDeviceVolume();
     gameMode = ModeTitle;
     titleStep = 0;
 }
@@ -126,8 +131,8 @@ void GameSystem::IdleStep() {
         platform.Sleep(1);
         return;
     }
-    if (MoviePlaying()) {
-        input.Latch(false, settings.Get(Setting::LOCK_SKIP) != 0, skipping);
+    if (movie.IsPlaying()) {
+        MovieStep();
         return;
     }
     if (!clock.Due(platform.Tick())) {
@@ -137,6 +142,30 @@ void GameSystem::IdleStep() {
     platform.FrameDue();
     RunFrame();
     if (profile.sleepAfterFrame) platform.Sleep(1);
+}
+
+bool GameSystem::StartMovie(const std::string& name) {
+    return movie.Open(archives.movieFolder, name, volumes.Level(Setting::MOV_VOL), true,
+                      settings.Get(Setting::VGA_QUALITY) != 0) == 1;
+}
+
+void GameSystem::MovieStep() {
+    input.Latch(false, settings.Get(Setting::LOCK_SKIP) != 0, skipping);
+    if (input.tapped || input.countC == 1 || input.countRight == 1) {
+        input.countC = input.countRight = 0;  // consumed by the skip
+        movie.Stop();
+    } else {
+        movie.Update();
+    }
+    // The game's own picture comes back at the next frame.
+    if (!movie.IsPlaying()) graphics.MarkPresent({0, 0, screen.logicalWidth, screen.logicalHeight});
+    // No frame runs, but whoever watches from outside counts the 16 ms
+    // steps of the frame clock.
+    if (clock.Due(platform.Tick())) {
+        platform.FrameDue();
+        ++frame;
+        if (observer != nullptr) observer->AfterFrame(*this);
+    }
 }
 
 void GameSystem::AdvanceMannerMode() {

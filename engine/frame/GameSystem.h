@@ -12,8 +12,10 @@
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sound/BgmPlayer.h"
+#include "engine/sound/Movie.h"
 #include "engine/sound/Mp3Decoder.h"
 #include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundVolumes.h"
 #include "engine/story/Story.h"
 
 namespace vn {
@@ -58,19 +60,26 @@ public:
     // One object per part, the frame's own fields at the top.
     nlohmann::json DumpState();
 
+    // Plays data\jmv\name (Shift-JIS) as the title plays its opening;
+    // false when it cannot be played.
+    bool StartMovie(const std::string& name);
+
     Mp3Decoder decoder;  // first, so that it outlives every part that decodes
     SoundMixer sound;
     BgmPlayer bgm;
+    Movie movie;  // while it plays it takes over the idle step
+    SoundVolumes volumes;
     Graphics graphics;
     Story story;
     ModeTable modes;
     FrameObserver* observer = nullptr;
 
-    uint32_t frame = 0;  // frames run so far
+    uint32_t frame = 0;  // frames run so far, and 16 ms steps of a playing movie
     bool configWritten = false;
 
 private:
     void AdvanceMannerMode();
+    void MovieStep();
 };
 
 // The start-up sequence after the single-instance check: the window and its

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -70,6 +71,20 @@ TEST_F(GameSystemTest, MakesTheSaveFolderAndPaths) {
     EXPECT_EQ(game->archives.SlotName(7), "");
     auto vga = Start(PocketPcProfile());
     EXPECT_EQ(vga->archives.SlotName(5), "Visual_vga.mlz");
+}
+
+// The device's own level is set at start-up only from 1 to 65,534; the
+// music mode is the configuration's.
+TEST_F(GameSystemTest, TheConfigurationSetsTheDeviceLevelAndTheMusicMode) {
+    for (const auto& [text, level, mode] : {std::tuple{"", 0xFFFFu, 0}, std::tuple{"DEVICE_VOL=0\r\n", 0xFFFFu, 0},
+                                            std::tuple{"DEVICE_VOL=1000\r\nPCM=2\r\n", 1000u, 2}}) {
+        WriteConfig(std::string("[MUSIC_CONFIG]\r\n") + text);
+        auto game = Start(Sigmarion3Profile());
+        EXPECT_EQ(static_cast<HeadlessWaveOut*>(platform->WaveOutDevice())->Volume(), level) << text;
+        const nlohmann::json bgm = game->DumpState()["sound"]["bgm"];
+        EXPECT_EQ(bgm, (nlohmann::json{{"name", ""}, {"mode", mode}, {"playing", false}})) << text;
+        EXPECT_EQ(game->DumpState()["sound"]["movie"]["playing"], false);
+    }
 }
 
 TEST_F(GameSystemTest, FilledPictureSlotsAppearInTheDump) {

@@ -46,6 +46,11 @@ void PlayerHarness::Attach() {
     }
     // An unreadable script is logged and leaves the game at the title.
     if (!options_.startScript.empty()) game_.story.Begin(options_.startScript);
+    if (!options_.movie.empty() && !game_.StartMovie(options_.movie)) {
+        std::fprintf(stderr, "%s: --movie %s: %s\n", game_.profile.executable,
+                     game_.platform.ToUtf8(options_.movie).c_str(), game_.movie.LastError().c_str());
+        failed_ = true;
+    }
 }
 
 void PlayerHarness::FlushTrace() {

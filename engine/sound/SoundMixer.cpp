@@ -50,6 +50,9 @@ int16_t Clamp16(int32_t v) {
 
 void Completed(void* user, uint32_t buffer) { static_cast<SoundMixer*>(user)->Complete(buffer); }
 
+// A folder ends in a backslash; anything else names an archive.
+bool IsArchiveSource(const std::string& source) { return !source.empty() && source.back() != '\\'; }
+
 }  // namespace
 
 PcmConversion ChooseConversion(uint32_t deviceRate, const PcmFormat& source) {
@@ -110,6 +113,10 @@ void SoundMixer::Open(WaveOut* device, uint32_t rate) {
     buffersDone_ = 0;
     closing_ = false;
     bufferBytes_ = deviceRate_ == kDeviceRate ? 12288 : 24576;
+    // A device may ask for smaller buffers: sounds then start sooner.
+    if (const uint32_t frames = device != nullptr ? device->PreferredBufferFrames() : 0; frames != 0) {
+        bufferBytes_ = std::clamp(frames, kMinBufferFrames, kMaxBufferFrames) * 4;
+    }
     for (auto& b : buffers_) b.assign(bufferBytes_ / 2, 0);
     {
         std::lock_guard guard(lock_);
@@ -185,6 +192,9 @@ void SoundMixer::Mix(SoundChannel& c, int16_t* out) {
         c.mixedOnce = true;
         c.firstBufferMark = buffersDone_;
         c.deviceBytesLast = device_ != nullptr ? device_->PositionBytes() : 0;
+        // This buffer is heard after the others already queued: counting
+        // from here would put a movie's picture that far ahead of its sound.
+        c.bytesPlayed = -int64_t{kBuffers - 1} * bufferBytes_;
     }
     const int level = c.gain * c.effectiveVolume / 100;
     const size_t samples = bufferBytes_ / 2;
@@ -195,9 +205,16 @@ void SoundMixer::Mix(SoundChannel& c, int16_t* out) {
     }
 }
 
-bool SoundMixer::OpenStream(SoundChannel& c, const std::string& name, const std::string& folder,
+bool SoundMixer::OpenStream(SoundChannel& c, const std::string& name, const std::string& source, MlzArchive* archive,
                             bool wholeFileInMemory) {
-    const std::string path = folder + name;
+    if (IsArchiveSource(source)) {
+        if (archive == nullptr) return false;
+        auto entry = archive->ReadEntry(source.c_str(), name.c_str());
+        if (!entry || entry->empty() || entry->size() > kMaxHeldBytes) return false;
+        c.held = std::move(*entry);
+        return c.stream.OpenMemory(c.held.data(), static_cast<uint32_t>(c.held.size())) == 0;
+    }
+    const std::string path = source + name;
     if (!wholeFileInMemory) {
         return files_.FileExists(path.c_str()) && c.stream.OpenFile(path.c_str(), 0, 0) == 0;
     }
@@ -208,8 +225,8 @@ bool SoundMixer::OpenStream(SoundChannel& c, const std::string& name, const std:
     return c.stream.OpenMemory(c.held.data(), static_cast<uint32_t>(size)) == 0;
 }
 
-int SoundMixer::Start(int index, const std::string& name, const std::string& folder, int volume, int fadeInMs,
-                      bool loop, bool startNow, bool wholeFileInMemory) {
+int SoundMixer::Start(int index, const std::string& name, const std::string& source, MlzArchive* archive, int volume,
+                      int fadeInMs, bool loop, bool startNow, bool wholeFileInMemory) {
     if (!ValidSlot(index)) return 0;
     RequestStopAndWait(index);
     if (name.size() > kMaxName) return 0;
@@ -219,7 +236,7 @@ int SoundMixer::Start(int index, const std::string& name, const std::string& fol
     c.converted.assign(bufferBytes_ / 2 + 4, 0);
     // The stream is opened before the channel enters its slot, so a
     // failure leaves the slot empty without a pass of the device.
-    if (!OpenStream(c, name, folder, wholeFileInMemory)) return 0;
+    if (!OpenStream(c, name, source, archive, wholeFileInMemory)) return 0;
     c.decode.assign(kDecodeBytes, 0);
     c.loop = loop;
     c.format = c.stream.Format();

@@ -17,6 +17,7 @@
 
 #include "engine/platform/interface/WaveOut.h"
 #include "engine/sound/Mp3Stream.h"
+#include "formats/mlz/MlzArchive.h"
 
 namespace vn {
 
@@ -36,6 +37,8 @@ public:
     static constexpr uint32_t kDecodeBytes = 131072;
     static constexpr size_t kMaxName = 63;
     static constexpr uint32_t kMaxHeldBytes = 64u << 20;  // a whole file read into memory
+    // The range of buffer sizes a device may ask for, in sample frames.
+    static constexpr uint32_t kMinBufferFrames = 64, kMaxBufferFrames = 6144;
 
     enum State { Idle = 0, Playing = 1, StopRequested = 3 };
 
@@ -49,9 +52,16 @@ public:
     void Open(WaveOut* device, uint32_t rate = kDeviceRate);
     void Close();
 
-    // folder ends in a backslash; 1 on success, 0 on failure (slot empty).
+    // source is a folder ending in a backslash, or the path of an .mlz
+    // archive whose entry name is read through archive into memory (null:
+    // archive sources fail). 1 on success, 0 on failure (slot empty).
+    int Start(int index, const std::string& name, const std::string& source, MlzArchive* archive, int volume,
+              int fadeInMs, bool loop, bool startNow, bool wholeFileInMemory);
+    // The same for a folder source.
     int Start(int index, const std::string& name, const std::string& folder, int volume, int fadeInMs, bool loop,
-              bool startNow, bool wholeFileInMemory);
+              bool startNow, bool wholeFileInMemory) {
+        return Start(index, name, folder, nullptr, volume, fadeInMs, loop, startNow, wholeFileInMemory);
+    }
     void Play(int index, bool loop);
     void Stop(int index);
     void StopAll();
@@ -73,7 +83,8 @@ private:
     void RequestStopAndWait(int index);
     void Refill(SoundChannel& c);
     void Mix(SoundChannel& c, int16_t* out);
-    bool OpenStream(SoundChannel& c, const std::string& name, const std::string& folder, bool wholeFileInMemory);
+    bool OpenStream(SoundChannel& c, const std::string& name, const std::string& source, MlzArchive* archive,
+                    bool wholeFileInMemory);
     bool ValidSlot(int index) const { return index >= 0 && index < kSlots; }
 
     const Mp3Decoder& decoder_;

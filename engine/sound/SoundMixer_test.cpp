@@ -1,6 +1,6 @@
-// SoundMixer over a stand-in decoder whose frames carry the sample value
-// they decode to, on a device the test steps buffer by buffer, and on the
-// headless device writing a WAVE file pinned by its hash.
+// SoundMixer over the stand-in decoder, on a device the test steps buffer
+// by buffer, and on the headless device writing a WAVE file pinned by its
+// hash.
 #include "engine/sound/SoundMixer.h"
 
 #include <gtest/gtest.h>
@@ -17,130 +17,21 @@
 
 #include "engine/platform/headless/HeadlessWaveOut.h"
 #include "engine/platform/interface/MemoryPlatformFiles.h"
+#include "engine/sound/FakeMp3_test.h"
+#include "formats/mlz/MlzWriter.h"
 
 namespace vn {
 namespace {
 
-// The stand-in's frames: FF, channels, length (16 bits), the sample value
-// (16 bits), a rate code (0: 22,050 Hz, 1: 44,100 Hz), padding. Each
-// decodes to kSamples sample frames of that value on every channel.
-constexpr int kSamples = 100;
-constexpr uint16_t kFrameLength = 8;
+using namespace test;
 
-struct FakeState {
-    uint8_t bytes[72] = {};
-};
-
-template <typename T>
-void Put(FakeState* s, size_t offset, T value) {
-    std::memcpy(s->bytes + offset, &value, sizeof value);
-}
-
-uint32_t FakeVersion() { return 1; }
-Mp3DecoderState* FakeCreate(const uint8_t* h) {
-    if (h[0] != 0xFF) return nullptr;
-    auto* s = new FakeState;
-    Put<uint16_t>(s, 12, h[1]);
-    Put<uint32_t>(s, 60, 32);
-    Put<uint32_t>(s, 64, h[6] == 1 ? 44100 : 22050);
-    return reinterpret_cast<Mp3DecoderState*>(s);
-}
-void FakeDestroy(Mp3DecoderState* d) { delete reinterpret_cast<FakeState*>(d); }
-int FakePredecode(Mp3DecoderState* d, const uint8_t* h) {
-    if (h[0] != 0xFF) return 1;
-    Put<uint32_t>(reinterpret_cast<FakeState*>(d), 48, h[2] | h[3] << 8);
-    return 0;
-}
-int FakeDecode(Mp3DecoderState*, int16_t* pcm, const uint8_t* frame, uint32_t length) {
-    if (length < 6) return 0;
-    int16_t value;
-    std::memcpy(&value, frame + 4, 2);
-    for (int i = 0; i < kSamples * frame[1]; ++i) pcm[i] = value;
-    return kSamples;
-}
-constexpr Mp3Exports kFake{FakeVersion, FakeCreate, FakeDestroy, FakePredecode, FakeDecode};
-
-using Bytes = std::vector<uint8_t>;
-
-// frames frames of stereo 22,050 Hz PCM, each sample value.
-Bytes Sound(std::initializer_list<int16_t> values, uint8_t channels = 2) {
-    Bytes out;
-    for (int16_t v : values) {
-        Bytes f(kFrameLength, 0);
-        f[0] = 0xFF, f[1] = channels, f[2] = kFrameLength;
-        std::memcpy(&f[4], &v, 2);
-        out.insert(out.end(), f.begin(), f.end());
-    }
-    return out;
-}
-
-// A device the test plays buffer by buffer.
-class StepDevice : public WaveOut {
-public:
-    bool Open(uint32_t, Completion done, void* user) override {
-        done_ = done, user_ = user;
-        return true;
-    }
-    bool Write(const uint8_t* data, uint32_t bytes, uint32_t buffer) override {
-        queue_.push_back({data, bytes, buffer});
-        return true;
-    }
-    uint64_t PositionBytes() const override { return position_; }
-    void SetVolume(uint32_t level) override { level_ = level; }
-    void Close() override { queue_.clear(); }
-
-    // Plays the oldest buffer; its completion mixes it anew: the samples
-    // the mixer just put in.
-    std::vector<int16_t> Cycle() {
-        const Pending p = queue_.front();
-        queue_.pop_front();
-        position_ += p.bytes;
-        done_(user_, p.buffer);
-        const auto* s = reinterpret_cast<const int16_t*>(p.data);
-        return {s, s + p.bytes / 2};
-    }
-    uint32_t level_ = 0xFFFF;
-
-private:
-    struct Pending {
-        const uint8_t* data;
-        uint32_t bytes;
-        uint32_t buffer;
-    };
-    Completion done_ = nullptr;
-    void* user_ = nullptr;
-    std::deque<Pending> queue_;
-    uint64_t position_ = 0;
-};
-
-class SoundMixerTest : public ::testing::Test {
+class SoundMixerTest : public ::testing::Test, public MixerRig {
 protected:
-    SoundMixerTest() {
-        decoder.Bind(kFake);
-        mixer.Open(&device);
-    }
     void Add(const std::string& name, const Bytes& data) { files.memory.Bytes("se\\" + name) = data; }
     int Start(int slot, const std::string& name, int volume, bool loop = true) {
         return mixer.Start(slot, name, "se\\", volume, 0, loop, true, true);
     }
-    // Each completion stands for one buffer period of the clock.
-    std::vector<int16_t> Cycle() {
-        now += 139;
-        return device.Cycle();
-    }
     nlohmann::json Channels() { return mixer.Dump()["channels"]; }
-
-    uint32_t now = 0;
-    Mp3Decoder decoder;
-    MemoryPlatformFiles files;
-    StepDevice device;
-    SoundMixer mixer{decoder,
-                     files,
-                     {[this] { return now; },
-                      [this](uint32_t ms) {
-                          now += ms;
-                          device.Cycle();
-                      }}};
 };
 
 TEST_F(SoundMixerTest, LevelsAreAppliedAndTheSumSaturates) {
@@ -233,10 +124,14 @@ TEST_F(SoundMixerTest, LoopingPlaysOnAndTheEndLeavesAnIdleChannel) {
     }
 }
 
-TEST_F(SoundMixerTest, PositionCountsTheDeviceBytesSinceTheFirstMix) {
+// The position counts from when the channel's first buffer is heard: after
+// the two buffers queued before it.
+TEST_F(SoundMixerTest, PositionCountsFromTheFirstBufferHeard) {
     Add("a.mp3", Sound({1}));
     ASSERT_EQ(Start(2, "a.mp3", 100), 1);
     EXPECT_EQ(mixer.PositionMs(2), 0);
+    Cycle();  // the first mix, queued behind two buffers
+    Cycle();
     Cycle();
     EXPECT_EQ(mixer.PositionMs(2), 0);
     Cycle();
@@ -253,6 +148,38 @@ TEST_F(SoundMixerTest, StartFailuresLeaveTheSlotEmpty) {
     EXPECT_EQ(Start(-1, "a.mp3", 100), 0);
     EXPECT_TRUE(Channels().empty());
     EXPECT_EQ(mixer.PositionMs(3), -1);
+}
+
+// A voice archive's entry is read whole into memory and played from there;
+// an entry or archive that cannot be read leaves the slot empty.
+TEST_F(SoundMixerTest, AVoicePlaysFromItsArchiveEntry) {
+    MlzWriter writer(files);
+    ASSERT_TRUE(writer.Create("data\\voice.mlz", 2));
+    ASSERT_TRUE(writer.AddEntry(0, "0101.mp3", Sound({1234}), 1));
+    ASSERT_TRUE(writer.AddEntry(1, "0102.mp3", Sound({-777, -777}, 1), 1));
+    ASSERT_TRUE(writer.Finish());
+    MlzArchive voices(files);
+    ASSERT_EQ(mixer.Start(2, "0102.mp3", "data\\voice.mlz", &voices, 100, 0, false, true, false), 1);
+    const std::vector<int16_t> out = Cycle();
+    EXPECT_EQ(out[0], -777);
+    EXPECT_EQ(out[1], -777);
+    EXPECT_EQ(out[2 * 2 * kSamples], 0);  // two frames, then the end
+    EXPECT_EQ(Channels()[0]["name"], "0102.mp3");
+    const struct {
+        const char* name;
+        const char* source;
+        MlzArchive* archive;
+    } failures[] = {
+        {"0103.mp3", "data\\voice.mlz", &voices},
+        {"0101.mp3", "data\\other.mlz", &voices},
+        {"0101.mp3", "data\\voice.mlz", nullptr},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(mixer.Start(3, f.name, f.source, f.archive, 100, 0, false, true, false), 0) << f.name << f.source;
+    }
+    ASSERT_EQ(Channels().size(), 1u);
+    ASSERT_EQ(mixer.Start(3, "0101.mp3", "data\\voice.mlz", &voices, 50, 0, false, true, false), 1);
+    EXPECT_EQ(Cycle()[0], 617);
 }
 
 TEST(PcmConversionTest, TurnsEverySourceIntoStereoAtTheDeviceRate) {

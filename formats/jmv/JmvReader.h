@@ -30,6 +30,11 @@ public:
     // frames per second, or a frame outside the file or larger than the
     // player's read buffer.
     static std::optional<JmvInfo> Parse(std::span<const uint8_t> bytes, std::string* error);
+    // The same from the header and index alone (at least 48 + 24 x N
+    // bytes), checked against the size of the whole file; a player that
+    // reads frames as it goes reads only these.
+    static std::optional<JmvInfo> ParseIndex(std::span<const uint8_t> headerAndIndex, uint64_t fileSize,
+                                             std::string* error);
 };
 
 }  // namespace vn

@@ -62,6 +62,12 @@ TEST(Jmv, ParseRefusesIndexesThatLeaveTheFile) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     EXPECT_FALSE(JmvReader::Parse(std::vector<uint8_t>(47), &error));
+    // From the header and index alone, against the whole file's size.
+    const std::span<const uint8_t> index(movie.data(), 48 + 24);
+    EXPECT_TRUE(JmvReader::ParseIndex(index, movie.size(), &error)) << error;
+    EXPECT_FALSE(JmvReader::ParseIndex(index, movie.size() - 1, &error));
+    EXPECT_NE(error.find("outside the file"), std::string::npos) << error;
+    EXPECT_FALSE(JmvReader::ParseIndex(index.first(48 + 23), movie.size(), &error));
     const auto empty = JmvWriter::Build(320, 240, 10, {}, &error);
     const auto info = JmvReader::Parse(*empty, &error);
     ASSERT_TRUE(info);

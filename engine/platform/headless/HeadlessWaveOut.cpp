@@ -1,5 +1,7 @@
 #include "engine/platform/headless/HeadlessWaveOut.h"
 
+#include <algorithm>
+
 namespace vn {
 namespace {
 
@@ -39,6 +41,13 @@ bool HeadlessWaveOut::Open(uint32_t rate, Completion done, void* user) {
     }
     open_ = true;
     return true;
+}
+
+uint64_t HeadlessWaveOut::PositionBytes() const {
+    if (!open_) return playedFrames_ * 4;
+    const uint64_t due = static_cast<uint64_t>(nowMs_ - openMs_) * rate_ / 1000;
+    const uint64_t playing = count_ > 0 ? queue_[head_].bytes / 4 : 0;
+    return std::min(due, playedFrames_ + playing) * 4;
 }
 
 bool HeadlessWaveOut::Write(const uint8_t* data, uint32_t bytes, uint32_t buffer) {

@@ -26,7 +26,9 @@ public:
     void SetClock(uint32_t nowMs) { nowMs_ = nowMs; }
     bool Open(uint32_t rate, Completion done, void* user) override;
     bool Write(const uint8_t* data, uint32_t bytes, uint32_t buffer) override;
-    uint64_t PositionBytes() const override { return playedFrames_ * 4; }
+    // As a real device reports it: the frames due by the clock, within the
+    // buffer playing.
+    uint64_t PositionBytes() const override;
     void SetVolume(uint32_t level) override { volume_ = level; }
     void Close() override;
 

@@ -45,6 +45,7 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     std::string root;
     uint32_t frames = 0;
     std::vector<std::string> shots, dumps, windowShots;
+    std::string movie;
     const CLI::Validator frameFile(CheckFrameFile, "");
 
     CLI::App app("play the game in the data folder of the program's folder", program);
@@ -77,6 +78,13 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     app.add_option("--trace", o.traceFile,
                    "one line per script instruction run: frame, script, offset, name, operand, text (UTF-8)")
         ->option_text("FILE");
+    app.add_option("--audio-buffer", o.audioBufferFrames,
+                   "sound buffers of FRAMES sample frames, 256-3072 (default 3072, about 139 ms each; smaller "
+                   "buffers start sounds sooner)")
+        ->check(CLI::Range(256, 3072))
+        ->option_text("FRAMES");
+    app.add_option("--movie", movie, "play data/jmv/NAME.jmv first, then go on to the game (a skip: tap, C or right)")
+        ->option_text("NAME");
     app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
     app.add_option("--scale", o.scale, "whole window scale factor 1-16 (default: the largest that fits)")
         ->check(CLI::Range(1, 16))
@@ -95,6 +103,11 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
         const auto name = Utf8ToCp932(startScript);
         if (!name || name->empty()) return UsageError(app, "--start-script " + startScript + ": not a Shift-JIS name");
         o.startScript = *name;
+    }
+    if (!movie.empty()) {
+        const auto name = Utf8ToCp932(movie);
+        if (!name) return UsageError(app, "--movie " + movie + ": the name has no Shift-JIS form");
+        o.movie = *name;
     }
     o.shots = ToFrameFiles(shots);
     o.dumps = ToFrameFiles(dumps);

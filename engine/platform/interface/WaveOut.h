@@ -20,6 +20,9 @@ public:
     // completion.
     virtual bool Write(const uint8_t* data, uint32_t bytes, uint32_t buffer) = 0;
     virtual uint64_t PositionBytes() const = 0;
+    // The buffer size the device asks the mixer for, in sample frames; 0
+    // leaves the mixer's own (about 139 ms per buffer).
+    virtual uint32_t PreferredBufferFrames() const { return 0; }
     // Both sides' output level, 0 to 65,535.
     virtual void SetVolume(uint32_t level) = 0;
     // Returns once no completion runs any more.

@@ -53,6 +53,7 @@ constexpr ButtonRow kButtons[] = {
 
 SdlPlatform::SdlPlatform(const BuildProfile& profile, std::string programFolder, const PlayerOptions& options)
     : EmulatedPlatform(profile, std::move(programFolder)),
+      wave_(options.audioBufferFrames),
       options_(options),
       instance_(profile.className, profile.title) {}
 

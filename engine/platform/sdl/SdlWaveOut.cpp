@@ -17,7 +17,9 @@ bool SdlWaveOut::Open(uint32_t rate, Completion done, void* user) {
     want.freq = static_cast<int>(rate);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
+    // SDL's pull is a power of two no larger than the mixer's buffers.
     want.samples = 1024;
+    while (bufferFrames_ != 0 && want.samples > 64 && want.samples > bufferFrames_) want.samples /= 2;
     want.callback = [](void* self, Uint8* out, int length) { Pull(self, out, length); };
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -26,6 +28,7 @@ bool SdlWaveOut::Open(uint32_t rate, Completion done, void* user) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    pullFrames_ = have.samples;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -66,6 +69,7 @@ void SdlWaveOut::Fill(uint8_t* out, uint32_t length) {
     }
     std::memset(out, 0, length);
     Scale(start, total);
+    if (observer_) observer_(start, total);
 }
 
 void SdlWaveOut::Scale(uint8_t* out, uint32_t length) const {
