@@ -29,10 +29,9 @@ struct PlayerOptions {
     std::vector<FrameFile> shots;
     std::string dumpState;
     std::vector<FrameFile> dumps;
-    std::string audioOut;     // host (UTF-8); headless
-    std::string startScript;  // Shift-JIS entry of Script.mlz; empty: the title
-    std::string traceFile;    // host (UTF-8)
     std::string audioOut;            // host (UTF-8); headless
+    std::string startScript;         // Shift-JIS entry of Script.mlz; empty: the title
+    std::string traceFile;           // host (UTF-8)
     std::string movie;               // Shift-JIS: played from data\jmv\ at start-up
     uint32_t audioBufferFrames = 0;  // 0: the mixer's own buffers (SDL)
     bool portrait = false;
