@@ -157,6 +157,7 @@ void Story::ResetStory() {
     message = {};
     choices = {};
     saveRecord = SaveRecord();
+    saveBacklog = WriteBacklogBlock({});
     machine.currentIndex = 0;
     machine.ClearWords(RowFirstCounter, RowLastVariable);
     machine.ClearWords(RowMonth, RowRoute);

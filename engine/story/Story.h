@@ -30,6 +30,8 @@
 #include "engine/story/VoiceChannel.h"
 #include "formats/info/InfoTables.h"
 #include "formats/save/SaveRecord.h"
+#include "formats/save/SlotFile.h"
+#include "formats/save/SystemData.h"
 
 namespace vn {
 
@@ -86,6 +88,13 @@ public:
     // false when its script cannot be loaded (the story is then back at the
     // title).
     bool RestoreSavePoint(const SaveRecord& record);
+    // A loaded slot in place of the story: the save point, then the
+    // backlog it carried. False, with the story as it was, when the slot's
+    // script cannot be read.
+    bool RestoreSlot(const SlotFile& slot);
+    // What the system data keeps, and putting it back at start-up.
+    SystemData CollectSystemData() const;
+    void ApplySystemData(const SystemData& data);
     // After KEY_D moved DISP_FREE_MODE.
     void FreeDisplayChanged();
 
@@ -102,6 +111,7 @@ public:
     SaveRequests& Saves() { return *saves_; }
     MessageSide& Message() { return *message_; }
     ChoiceSide& Choice() { return *choice_; }
+    const ChoiceSide& Choice() const { return *choice_; }
     EyeCatchSide& EyeCatch() { return *eyeCatch_; }
 
     // Each instruction run (a waiting one on its first run): script,
@@ -135,8 +145,9 @@ public:
     ChoiceList choices;
     Backlog backlog;
     SaveRecord saveRecord;
-    uint32_t waitStartTick = 0;  // the tick waits and the auto advance count from
-    uint32_t loads = 0;          // scripts loaded so far
+    std::vector<uint8_t> saveBacklog = WriteBacklogBlock({});  // the backlog as the save point found it
+    uint32_t waitStartTick = 0;                                // the tick waits and the auto advance count from
+    uint32_t loads = 0;                                        // scripts loaded so far
 
     // Where the machine stopped on an instruction it cannot run; pc stays
     // there and the story goes no further.
