@@ -24,46 +24,32 @@ struct SettingMarks {
 };
 
 constexpr SettingMarks kMarks[] = {
-    {S::EFFECT_USE, Marks::OnOff, 40049},
-    {S::TRANS_MODE, Marks::Radio, 40051, 4},
-    {S::MESSAGE_SPEED, Marks::Radio, 40055, 3},
-    {S::READ_SKIP, Marks::OnOff, 40059},
-    {S::VOICE_PLAY, Marks::ThreeState, 40067},
-    {S::PCM, Marks::ThreeState, 40068},
-    {S::MUSIC_VOL, Marks::Volume, 40069, 10},
-    {S::VOICE_VOL, Marks::Volume, 40079, 10},
-    {S::VOICE_AUTOLOCK, Marks::OnOff, 40098},
-    {S::SE_PLAY, Marks::ThreeState, 40108},
-    {S::SE_VOL, Marks::Volume, 40109, 10},
-    {S::KET_CUR_MODE, Marks::Radio, 40120, 5},
-    {S::MESSAGE_SADOW, Marks::OnOff, 40125},
-    {S::MASTER_VOL, Marks::Volume, 40126, 10},
-    {S::MOV_VOL, Marks::Volume, 40136, 10},
-    {S::LOCK_SKIP, Marks::OnOff, 40146},
-    {S::KET_DOUBLE_CLICK, Marks::OnOff, 40158},
-    {S::DISP_FREE_MODE, Marks::Radio, 40160, 3},
-    {S::KEY_CEN_CTRL, Marks::Radio, 40163, 6},
-    {S::MANA_VOICE_CUT, Marks::OnOff, 40177},
-    {S::MASCOT_CHAR_MODE, Marks::Radio, 40178, 13},
-    {S::MES_COLOR_USE, Marks::OnOff, 40191},
-    {S::MES_LOG_COUNT, Marks::Radio, 40192, 4},
-    {S::MES_LOG_START, Marks::Radio, 40196, 2},
-    {S::VOICE_CUT_MODE, Marks::Radio, 40212, 3},
-    {S::MESSAGE_AUTO_BASE, Marks::Radio, 40216, 10},
-    {S::MESSAGE_AUTO_ONE, Marks::Radio, 40226, 10},
-    {S::MESSAGE_AUTO, Marks::OnOff, 40236},
+    {S::EFFECT_USE, Marks::OnOff, 40049},           {S::TRANS_MODE, Marks::Radio, 40051, 4},
+    {S::MESSAGE_SPEED, Marks::Radio, 40055, 3},     {S::READ_SKIP, Marks::OnOff, 40059},
+    {S::VOICE_PLAY, Marks::ThreeState, 40067},      {S::PCM, Marks::ThreeState, 40068},
+    {S::MUSIC_VOL, Marks::Volume, 40069, 10},       {S::VOICE_VOL, Marks::Volume, 40079, 10},
+    {S::VOICE_AUTOLOCK, Marks::OnOff, 40098},       {S::SE_PLAY, Marks::ThreeState, 40108},
+    {S::SE_VOL, Marks::Volume, 40109, 10},          {S::KET_CUR_MODE, Marks::Radio, 40120, 5},
+    {S::MESSAGE_SADOW, Marks::OnOff, 40125},        {S::MASTER_VOL, Marks::Volume, 40126, 10},
+    {S::MOV_VOL, Marks::Volume, 40136, 10},         {S::LOCK_SKIP, Marks::OnOff, 40146},
+    {S::KET_DOUBLE_CLICK, Marks::OnOff, 40158},     {S::DISP_FREE_MODE, Marks::Radio, 40160, 3},
+    {S::KEY_CEN_CTRL, Marks::Radio, 40163, 6},      {S::MANA_VOICE_CUT, Marks::OnOff, 40177},
+    {S::MASCOT_CHAR_MODE, Marks::Radio, 40178, 13}, {S::MES_COLOR_USE, Marks::OnOff, 40191},
+    {S::MES_LOG_COUNT, Marks::Radio, 40192, 4},     {S::MES_LOG_START, Marks::Radio, 40196, 2},
+    {S::VOICE_CUT_MODE, Marks::Radio, 40212, 3},    {S::MESSAGE_AUTO_BASE, Marks::Radio, 40216, 10},
+    {S::MESSAGE_AUTO_ONE, Marks::Radio, 40226, 10}, {S::MESSAGE_AUTO, Marks::OnOff, 40236},
     {S::VGA_QUALITY, Marks::OnOff, 40237},
 };
 
 // What a command does to its setting.
 enum class Change {
-    None,      // the command's own code does everything
-    Toggle,    // not 0 becomes 0, 0 becomes 1
-    OneToZero, // 1 becomes 0, anything else 1
-    OneToTwo,  // 1 becomes 2, anything else 1
-    Offset,    // the item's offset in its range
-    Changed,   // the offset, only when different (the after step runs only then)
-    Volume,    // 100 - 10 x the offset
+    None,       // the command's own code does everything
+    Toggle,     // not 0 becomes 0, 0 becomes 1
+    OneToZero,  // 1 becomes 0, anything else 1
+    OneToTwo,   // 1 becomes 2, anything else 1
+    Offset,     // the item's offset in its range
+    Changed,    // the offset, only when different (the after step runs only then)
+    Volume,     // 100 - 10 x the offset
 };
 
 struct CommandRow {
@@ -87,8 +73,7 @@ constexpr CommandRow kCommands[] = {
     {40055, 3, S::MESSAGE_SPEED, Change::Offset, nullptr},
     {40059, 1, S::READ_SKIP, Change::Toggle, nullptr},
     {40067, 1, S::VOICE_PLAY, Change::OneToTwo, nullptr},
-    {40068, 1, S::PCM, Change::OneToTwo,
-     [](GameSystem& g, int) { g.volumes.SetMusicMode(g.settings.Get(S::PCM)); }},
+    {40068, 1, S::PCM, Change::OneToTwo, [](GameSystem& g, int) { g.volumes.SetMusicMode(g.settings.Get(S::PCM)); }},
     {40069, 10, S::MUSIC_VOL, Change::Volume,
      [](GameSystem& g, int) { ApplyCategory(g, SoundVolumes::Music, S::MUSIC_VOL); }},
     {40079, 10, S::VOICE_VOL, Change::Volume,
@@ -186,7 +171,8 @@ void GameSystem::ShowAllSettings() {
 void GameSystem::SelectFont(int index) {
     if (index < 0 || static_cast<size_t>(index) >= fontList.size()) return;
     if (!fontList[index].empty()) settings.messageFontName = fontList[index];
-    for (size_t i = 0; i < fontList.size(); ++i) menu.SetChecked(kFirstFontCommand + static_cast<int>(i), i == static_cast<size_t>(index));
+    for (size_t i = 0; i < fontList.size(); ++i)
+        menu.SetChecked(kFirstFontCommand + static_cast<int>(i), i == static_cast<size_t>(index));
 }
 
 void GameSystem::BuildMenu() {
@@ -199,7 +185,8 @@ void GameSystem::BuildMenu() {
     size_t selected = 0;
     for (size_t i = 0; i < fontList.size(); ++i)
         if (fontList[i] == settings.messageFontName) selected = i;
-    for (size_t i = 0; i < fontList.size(); ++i) menu.SetChecked(kFirstFontCommand + static_cast<int>(i), i == selected);
+    for (size_t i = 0; i < fontList.size(); ++i)
+        menu.SetChecked(kFirstFontCommand + static_cast<int>(i), i == selected);
     menu.SetEnabled(40215, false);
     menu.SetStoryState(storyAvailable, false);
     RefreshSlotMenus();

@@ -57,6 +57,12 @@ GameSystem::GameSystem(Platform& p)
     sound.Open(p.WaveOutDevice());
 }
 
+nlohmann::json GameSystem::DumpBacklog() const {
+    nlohmann::json out = story.backlog.Dump(platform);
+    out["view"] = story.View().Dump();
+    return out;
+}
+
 nlohmann::json GameSystem::DumpState() {
     nlohmann::json input = this->input.Dump();
     input["keyDownsSeen"] = keyMap.keyDownsSeen;
@@ -73,7 +79,7 @@ nlohmann::json GameSystem::DumpState() {
         {"settings", DumpSettings(settings, platform)},
         {"menu", menu.Dump(platform)},
         {"saves", DumpSaves()},
-        {"backlog", story.backlog.Dump(platform)},
+        {"backlog", DumpBacklog()},
         {"graphics", graphics.Dump()},
         {"sound", std::move(soundPart)},
         {"story", story.Dump()},

@@ -72,6 +72,8 @@ public:
     void SaveSystemData();
     // Each slot's state and label, "newest", "choiceSaveReady".
     nlohmann::json DumpSaves() const;
+    // The entries ("count", newest first, UTF-8) and the view.
+    nlohmann::json DumpBacklog() const;
 
     // The popup menu: its tree, the marks of every setting, its commands.
     void BuildMenu();

@@ -38,8 +38,7 @@ MenuItem* FindIn(MenuNode* node, int id) {
 
 }  // namespace
 
-PopupMenu::PopupMenu(Platform& platform, Screen& screen)
-    : platform_(platform), screen_(screen) {}
+PopupMenu::PopupMenu(Platform& platform, Screen& screen) : platform_(platform), screen_(screen) {}
 
 MenuNode* PopupMenu::AddNode(MenuNode* parent, int index) {
     auto node = std::make_unique<MenuNode>();
@@ -73,11 +72,13 @@ MenuItem* PopupMenu::RootItem(int index) {
 }
 
 void PopupMenu::SetChecked(int id, bool on) {
-    if (MenuItem* item = Find(id)) item->flags = on ? item->flags | MenuItem::kChecked : item->flags & ~MenuItem::kChecked;
+    if (MenuItem* item = Find(id))
+        item->flags = on ? item->flags | MenuItem::kChecked : item->flags & ~MenuItem::kChecked;
 }
 
 void PopupMenu::SetEnabled(int id, bool on) {
-    if (MenuItem* item = Find(id)) item->flags = on ? item->flags | MenuItem::kEnabled : item->flags & ~MenuItem::kEnabled;
+    if (MenuItem* item = Find(id))
+        item->flags = on ? item->flags | MenuItem::kEnabled : item->flags & ~MenuItem::kEnabled;
 }
 
 void PopupMenu::SetRootEnabled(int index, bool on) {

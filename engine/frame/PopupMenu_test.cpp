@@ -103,7 +103,8 @@ TEST(PopupMenu, LeftClimbsToTheOpenedItemAndClosesAtTheRoot) {
     rig.Press(&InputState::countDown);
     rig.Press(&InputState::countDown);
     rig.Press(&InputState::countRight);  // into B
-    EXPECT_EQ(nlohmann::json(rig.menu.Dump(rig.platform))["path"], "[\xef\xbe\x84\xef\xbd\xaf\xef\xbe\x8c\xef\xbe\x9f]->[B]");
+    EXPECT_EQ(nlohmann::json(rig.menu.Dump(rig.platform))["path"],
+              "[\xef\xbe\x84\xef\xbd\xaf\xef\xbe\x8c\xef\xbe\x9f]->[B]");
     EXPECT_EQ(rig.menu.HighlightIndex(), -1);
     rig.Press(&InputState::countLeft);
     EXPECT_TRUE(rig.menu.IsOpen());
@@ -221,8 +222,29 @@ TEST_F(GameMenuTest, EveryIdentifierOnceAndTheRootInOrder) {
     Collect(game->menu.Root(), ids);
     const std::set<int> unique(ids.begin(), ids.end());
     EXPECT_EQ(unique.size(), ids.size());
-    for (int id : {40007, 40008, 40017, 40031, 40032, 40046, 40049, 40068, 40126, 40135, 40145, 40158, 40168, 40177,
-                   40190, 40197, 40214, 40215, 40225, 40235, 40236, 40237, kFirstFontCommand})
+    for (int id : {40007,
+                   40008,
+                   40017,
+                   40031,
+                   40032,
+                   40046,
+                   40049,
+                   40068,
+                   40126,
+                   40135,
+                   40145,
+                   40158,
+                   40168,
+                   40177,
+                   40190,
+                   40197,
+                   40214,
+                   40215,
+                   40225,
+                   40235,
+                   40236,
+                   40237,
+                   kFirstFontCommand})
         EXPECT_EQ(unique.count(id), 1u) << id;
     const MenuNode* root = game->menu.Root();
     ASSERT_EQ(root->count, 12);

@@ -19,6 +19,7 @@
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/story/Backlog.h"
+#include "engine/story/BacklogView.h"
 #include "engine/story/MessageKeys.h"
 #include "engine/story/SaveRequests.h"
 #include "engine/story/ScriptMachine.h"
@@ -118,9 +119,11 @@ public:
     // offset, name, operand and a push-text's text, tab-separated, UTF-8.
     void SetTrace(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }
 
-    // The game mode of the backlog view (stand-in until the backlog view:
-    // it closes on its first frame, the window back as it was).
+    // The backlog view: opened from the message window, run as game mode
+    // 95, closed back into the story with the window as it was.
+    void OpenBacklog();
     void BacklogViewFrame();
+    const BacklogView& View() const { return *view_; }
 
     nlohmann::json Dump() const;
     // The message and the window as the state dump shows them: "active",
@@ -176,6 +179,7 @@ private:
     void Trace(const ScriptInstruction& in);
 
     std::unique_ptr<CommandIndex> commands_;
+    std::unique_ptr<BacklogView> view_;
     MixerVoiceChannel voice_;
     std::unique_ptr<SaveRequests> saves_;
     std::unique_ptr<StoryHooks> hooks_;  // what the window and the menu ask of the story

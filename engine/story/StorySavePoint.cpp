@@ -199,6 +199,7 @@ bool Story::RestoreSlot(const SlotFile& slot) {
                            " cannot be read; the story goes on as it was");
         return false;
     }
+    view_->Close();
     backlog.ClearEntries();
     if (!RestoreSavePoint(slot.record)) return false;
     backlog.Restore(slot.backlog);

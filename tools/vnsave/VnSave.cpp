@@ -52,9 +52,8 @@ nlohmann::json RecordJson(const SaveRecord& r) {
     using nlohmann::json;
     json arguments = json::array();
     for (uint32_t i = 0; i < std::min<uint32_t>(r.argumentCount, kSaveArguments); ++i)
-        arguments.push_back({{"kind", r.arguments[i].kind},
-                             {"value", r.arguments[i].value},
-                             {"text", Text(r.arguments[i].text)}});
+        arguments.push_back(
+            {{"kind", r.arguments[i].kind}, {"value", r.arguments[i].value}, {"text", Text(r.arguments[i].text)}});
     json speakers = json::array();
     for (const auto& name : r.speakerNames) speakers.push_back(Text(name.data()));
     json choiceTexts = json::array();
@@ -134,12 +133,8 @@ nlohmann::json SystemJson(const SystemData& d, size_t fileSize) {
     nlohmann::json marks = nlohmann::json::array();
     for (const SystemData::ReadMarks& m : d.readMarks)
         marks.push_back({{"file", Text(m.file)}, {"count", m.identities.size()}, {"identities", m.identities}});
-    return {{"kind", "systemData"},
-            {"size", fileSize},
-            {"seenPictures", pictures},
-            {"visitedScripts", scripts},
-            {"markFlags", d.markFlags},
-            {"sceneFlags", d.sceneFlags},
+    return {{"kind", "systemData"},      {"size", fileSize},         {"seenPictures", pictures},
+            {"visitedScripts", scripts}, {"markFlags", d.markFlags}, {"sceneFlags", d.sceneFlags},
             {"readMarks", marks}};
 }
 

@@ -1,0 +1,153 @@
+// Saving and loading through the headless player on the sample game (the
+// sample_data fixture): a save made from the menu at a voiced message, a
+// quit, a second run that loads it from the title's menu and reaches the
+// same story state and a pinned screen; the slot file read back with
+// vnsave; the system data carried from one run into the next.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/frame/PlayerRun.h"
+#include "host/Png.h"
+
+namespace vn::test {
+namespace {
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+std::string Hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string Pinned(const std::string& name) {
+    std::istringstream lines(ReadText(VN_SAVES_PIN));
+    for (std::string key, hash; lines >> key >> hash;) {
+        if (key == name) return hash;
+    }
+    return "";
+}
+
+// The pixels of a shot, hashed (the PNG's own bytes may vary with zlib).
+std::string ShotHash(const std::string& path) {
+    const auto image = ReadPngFile(path);
+    if (!image) return "unreadable";
+    return Hex(Fnv1a(std::string(image->rgba.begin(), image->rgba.end())));
+}
+
+class PlayerSavesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* sample = std::getenv("VN_SAMPLE_DATA");
+        ASSERT_NE(sample, nullptr) << "run through ctest (fixture sample_data)";
+        root = t.path / "root";
+        std::filesystem::create_directories(root);
+        std::filesystem::copy(std::filesystem::path(sample) / "320x240" / "data", root / "data",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(VN_OPALINE, root / "Opaline.ovl");
+    }
+    int Play(const std::string& events, const std::string& args) {
+        const auto file = t.path / "events.txt";
+        std::ofstream(file) << events;
+        return RunCommand(std::string(VN_PLAYER_SIGMARION3) + " --headless --root " + root.string() + " --events " +
+                          file.string() + " " + args + " 2>" + (t.path / "err.txt").string());
+    }
+    std::string Out(const std::string& name) const { return (t.path / name).string(); }
+
+    TempFolder t;
+    std::filesystem::path root;
+};
+
+TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
+    // Run 1: two messages acknowledged; at the voiced third, B opens the
+    // menu, Down Down Right Down C saves slot 1; then on past the scene
+    // flags, and the run ends as a quit does.
+    std::string events = "130 key C\n190 key C\n240 key X\n245 key DOWN\n250 key DOWN\n255 key RIGHT\n"
+                         "260 key DOWN\n265 key C\n";
+    for (int frame = 290; frame < 700; frame += 24) events += std::to_string(frame) + " key C\n";
+    ASSERT_EQ(Play(events, "--start-script 共通01.bin --frames 700 --device-clock \"2024-05-06 07:08:09\" "
+                           "--dump-at 239:" + Out("before.json") + " --dump-at 256:" + Out("menu.json") +
+                           " --shot 256:" + Out("menu.png")),
+              0)
+        << ReadText(t.path / "err.txt");
+    const auto before = ReadDump(Out("before.json"));
+    EXPECT_EQ(At(before, "/message/voice"), "0101.mp3");
+    EXPECT_EQ(At(before, "/message/clickWait"), true);
+    const auto menu = ReadDump(Out("menu.json"));
+    EXPECT_EQ(At(menu, "/menu/open"), true);
+    EXPECT_EQ(At(menu, "/menu/path"), "[ﾄｯﾌﾟ]->[ｾｰﾌﾞ]");
+    EXPECT_EQ(At(menu, "/menu/items").size(), 15u);
+    EXPECT_EQ(At(menu, "/menu/items/0/id"), 40032);
+    EXPECT_EQ(At(menu, "/frame"), 256);  // frames count on while the menu is open
+    EXPECT_EQ(ShotHash(Out("menu.png")), Pinned("save-menu"));
+
+    // The slot as vnsave reads it.
+    const std::string slot = (root / "data" / "save" / "save001.dat").string();
+    ASSERT_EQ(RunCommand(std::string(VN_VNSAVE) + " dump " + slot + " > " + Out("slot.json")), 0);
+    const auto file = ReadDump(Out("slot.json"));
+    EXPECT_EQ(At(file, "/record/magic"), "CKD3");
+    EXPECT_EQ(At(file, "/record/pictureOffset"), 9676);
+    EXPECT_EQ(At(file, "/record/timeText").get<std::string>().substr(0, 16), "2024-05-06 07:08");
+    EXPECT_EQ(At(file, "/record/chapterTitle"), "-4月1日(共通)-");
+    EXPECT_EQ(At(file, "/record/scriptName"), "共通01.bin");
+    EXPECT_EQ(At(file, "/record/pc"), At(before, "/story/pc"));
+    EXPECT_EQ(At(file, "/picture/width"), 80);
+    EXPECT_EQ(At(file, "/backlog").size(), 2u);
+    EXPECT_EQ(At(file, "/size").get<size_t>(), std::filesystem::file_size(slot));
+    ASSERT_EQ(RunCommand(std::string(VN_VNSAVE) + " picture " + slot + " " + Out("slot.png") + " > /dev/null"), 0);
+    EXPECT_EQ(ReadPngFile(Out("slot.png"))->width, 80);
+
+    // Run 2 from the title: the system data of run 1 is back; B Down Right
+    // Down highlights slot 1 (its picture at the top left), C loads it.
+    ASSERT_EQ(Play("10 key X\n15 key DOWN\n20 key RIGHT\n25 key DOWN\n30 key C\n",
+                   "--frames 130 --device-clock \"2024-05-07 09:00:00\" --dump-at 2:" + Out("start.json") +
+                       " --dump-at 27:" + Out("load.json") + " --shot 27:" + Out("load.png") + " --dump-at 120:" +
+                       Out("after.json") + " --shot 120:" + Out("after.png")),
+              0)
+        << ReadText(t.path / "err.txt");
+    const auto start = ReadDump(Out("start.json"));
+    EXPECT_EQ(At(start, "/gameMode"), 0);
+    EXPECT_EQ(At(start, "/story/sceneFlags/12"), 1);  // set in run 1, kept by the system data
+    EXPECT_GT(At(start, "/story/records/readMarks/共通01.bin").size(),
+              At(before, "/story/records/readMarks/共通01.bin").size());
+    EXPECT_EQ(At(start, "/saves/newest"), 0);
+    EXPECT_EQ(At(start, "/saves/slots/0/label"), "2024-05-06 07:08 -4月1日(共通)-");
+    const auto load = ReadDump(Out("load.json"));
+    EXPECT_EQ(At(load, "/menu/highlight"), 0);
+    EXPECT_EQ(At(load, "/menu/items/0/picture"), true);
+    EXPECT_EQ(At(load, "/menu/items/0/checked"), true);  // the newest slot
+    EXPECT_EQ(At(load, "/menu/items/1/enabled"), false);
+    EXPECT_EQ(ShotHash(Out("load.png")), Pinned("load-menu"));
+
+    const auto after = ReadDump(Out("after.json"));
+    for (const char* field : {"/gameMode", "/story/script", "/story/pc", "/story/visual", "/story/stands",
+                              "/message/text", "/message/voice", "/message/speaker",
+                              "/message/clickWait", "/graphics", "/backlog/entries", "/choice/texts"})
+        EXPECT_EQ(At(after, field), At(before, field)) << field;
+    EXPECT_EQ(At(after, "/menu/items/1/enabled"), true);  // saving is on offer again
+    EXPECT_EQ(ShotHash(Out("after.png")), Pinned("loaded"));
+}
+
+TEST_F(PlayerSavesTest, QuickLoadOfAMissingSlotLeavesTheStoryAndSaysSo) {
+    // KEY_CEN_CTRL 5: the centre key loads slot 1 while a message waits;
+    // there is none, so the message stays and the log says why.
+    std::ofstream(root / "varnek.cfg") << "[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=5\r\n[KEY_CONFIG]\r\nKEY_START=0D\r\n";
+    ASSERT_EQ(Play("140 key RETURN\n", "--start-script 共通01.bin --frames 160 --dump-at 139:" + Out("a.json") +
+                                          " --dump-at 150:" + Out("b.json")),
+              0);
+    const auto a = ReadDump(Out("a.json")), b = ReadDump(Out("b.json"));
+    EXPECT_EQ(At(b, "/story/pc"), At(a, "/story/pc"));
+    EXPECT_EQ(At(b, "/message/text"), At(a, "/message/text"));
+    EXPECT_NE(ReadText(t.path / "err.txt").find("save001.dat: not loaded: no such file"), std::string::npos)
+        << ReadText(t.path / "err.txt");
+}
+
+}  // namespace
+}  // namespace vn::test
