@@ -69,12 +69,14 @@ TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
     // Run 1: two messages acknowledged; at the voiced third, B opens the
     // menu, Down Down Right Down C saves slot 1; then on past the scene
     // flags, and the run ends as a quit does.
-    std::string events = "130 key C\n190 key C\n240 key X\n245 key DOWN\n250 key DOWN\n255 key RIGHT\n"
-                         "260 key DOWN\n265 key C\n";
+    std::string events =
+        "130 key C\n190 key C\n240 key X\n245 key DOWN\n250 key DOWN\n255 key RIGHT\n"
+        "260 key DOWN\n265 key C\n";
     for (int frame = 290; frame < 700; frame += 24) events += std::to_string(frame) + " key C\n";
-    ASSERT_EQ(Play(events, "--start-script 共通01.bin --frames 700 --device-clock \"2024-05-06 07:08:09\" "
-                           "--dump-at 239:" + Out("before.json") + " --dump-at 256:" + Out("menu.json") +
-                           " --shot 256:" + Out("menu.png")),
+    ASSERT_EQ(Play(events,
+                   "--start-script 共通01.bin --frames 700 --device-clock \"2024-05-06 07:08:09\" "
+                   "--dump-at 239:" +
+                       Out("before.json") + " --dump-at 256:" + Out("menu.json") + " --shot 256:" + Out("menu.png")),
               0)
         << ReadText(t.path / "err.txt");
     const auto before = ReadDump(Out("before.json"));
@@ -108,8 +110,8 @@ TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
     // Down highlights slot 1 (its picture at the top left), C loads it.
     ASSERT_EQ(Play("10 key X\n15 key DOWN\n20 key RIGHT\n25 key DOWN\n30 key C\n",
                    "--frames 130 --device-clock \"2024-05-07 09:00:00\" --dump-at 2:" + Out("start.json") +
-                       " --dump-at 27:" + Out("load.json") + " --shot 27:" + Out("load.png") + " --dump-at 120:" +
-                       Out("after.json") + " --shot 120:" + Out("after.png")),
+                       " --dump-at 27:" + Out("load.json") + " --shot 27:" + Out("load.png") +
+                       " --dump-at 120:" + Out("after.json") + " --shot 120:" + Out("after.png")),
               0)
         << ReadText(t.path / "err.txt");
     const auto start = ReadDump(Out("start.json"));
@@ -127,9 +129,9 @@ TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
     EXPECT_EQ(ShotHash(Out("load.png")), Pinned("load-menu"));
 
     const auto after = ReadDump(Out("after.json"));
-    for (const char* field : {"/gameMode", "/story/script", "/story/pc", "/story/visual", "/story/stands",
-                              "/message/text", "/message/voice", "/message/speaker",
-                              "/message/clickWait", "/graphics", "/backlog/entries", "/choice/texts"})
+    for (const char* field :
+         {"/gameMode", "/story/script", "/story/pc", "/story/visual", "/story/stands", "/message/text",
+          "/message/voice", "/message/speaker", "/message/clickWait", "/graphics", "/backlog/entries", "/choice/texts"})
         EXPECT_EQ(At(after, field), At(before, field)) << field;
     EXPECT_EQ(At(after, "/menu/items/1/enabled"), true);  // saving is on offer again
     EXPECT_EQ(ShotHash(Out("after.png")), Pinned("loaded"));
@@ -140,7 +142,7 @@ TEST_F(PlayerSavesTest, QuickLoadOfAMissingSlotLeavesTheStoryAndSaysSo) {
     // there is none, so the message stays and the log says why.
     std::ofstream(root / "varnek.cfg") << "[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=5\r\n[KEY_CONFIG]\r\nKEY_START=0D\r\n";
     ASSERT_EQ(Play("140 key RETURN\n", "--start-script 共通01.bin --frames 160 --dump-at 139:" + Out("a.json") +
-                                          " --dump-at 150:" + Out("b.json")),
+                                           " --dump-at 150:" + Out("b.json")),
               0);
     const auto a = ReadDump(Out("a.json")), b = ReadDump(Out("b.json"));
     EXPECT_EQ(At(b, "/story/pc"), At(a, "/story/pc"));

@@ -117,8 +117,8 @@ void BacklogView::DrawBox(size_t entry, int top, int lines, int& sprite, int& ro
         if (surface != nullptr && links_.drawLine) links_.drawLine(text[k], *surface, kRowHeight * row, colour);
         const int y = lines == 1 ? top + 10 : top + 12 + 30 * static_cast<int>(k);
         if (sprite >= kFirstThumbSprite) continue;
-        if (Sprite* s = Ui(g.sprites.Show(sprite++, kTextSlot, 0, kRowHeight * row, 600, kRowHeight, 40, y, 0, 0, 2,
-                                          fatal)))
+        if (Sprite* s =
+                Ui(g.sprites.Show(sprite++, kTextSlot, 0, kRowHeight * row, 600, kRowHeight, 40, y, 0, 0, 2, fatal)))
             s->item.kind = DrawItem::KindText;
     }
     if (hasName && sprite < kFirstThumbSprite) {
@@ -145,7 +145,8 @@ void BacklogView::DrawThumb() {
     const struct {
         int x, y, w, h, priority;
         uint32_t colour;
-    } rects[] = {{626, top, 10, m - 2, 4, 0xFFCDCD}, {628, top + 2, 10, m - 2, 3, 0x8A1B1B},
+    } rects[] = {{626, top, 10, m - 2, 4, 0xFFCDCD},
+                 {628, top + 2, 10, m - 2, 3, 0x8A1B1B},
                  {628, top + 2, 8, m - 4, 2, 0xFF5A5A}};
     for (int i = 0; i < 3; ++i) {
         const auto& r = rects[i];
@@ -186,8 +187,7 @@ void BacklogView::Tap(int x, int y) {
         if (x < 0 || x > 616 || y < b.top || y >= b.top + b.height) continue;
         const Backlog::Entry& e = *links_.backlog.GetEntry(b.entry);
         if (!e.voice.empty() && links_.settings.Get(Setting::VOICE_PLAY) > 1) {
-            const int volume =
-                links_.settings.Get(Setting::VOICE_VOL) * links_.settings.Get(Setting::MASTER_VOL) / 100;
+            const int volume = links_.settings.Get(Setting::VOICE_VOL) * links_.settings.Get(Setting::MASTER_VOL) / 100;
             links_.voice.Play(e.voice, volume);
         }
     }

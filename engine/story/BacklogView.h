@@ -4,10 +4,10 @@
 // and marker, a scroll bar when the boxes outgrow the screen, and a tap on
 // a box replaying its voice.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,7 @@ struct BacklogViewLinks {
 
 class BacklogView {
 public:
-    static constexpr int kLineChars = 23;  // double-byte characters per line
+    static constexpr int kLineChars = 23;     // double-byte characters per line
     static constexpr int kScrollBarAt = 480;  // a total above this scrolls
 
     explicit BacklogView(const BacklogViewLinks& links) : links_(links) {}

@@ -26,7 +26,11 @@ Screen Vga() {
 }
 
 struct Rig {
-    Rig() : platform(PocketPcProfile(), "\\nowhere\\", {}), screen(Vga()), tick(platform), graphics(platform, screen, tick) {
+    Rig()
+        : platform(PocketPcProfile(), "\\nowhere\\", {}),
+          screen(Vga()),
+          tick(platform),
+          graphics(platform, screen, tick) {
         speakerNames[3] = "\x83\x41";  // a named speaker
         settings.Set(Setting::MES_LOG_COUNT, 3);
     }
@@ -35,9 +39,8 @@ struct Rig {
         backlog.AddEntry(speaker, voice, std::string(static_cast<size_t>(textLines) * 46, '\x88'));
     }
     bool Step() {
-        MessageKeys k{input.countUp, input.countDown, input.countLeft, input.countRight, input.countStart,
-                      input.countC,  input.countA,    input.tapped,    input.penX,       input.penY,
-                      skipping};
+        MessageKeys k{input.countUp, input.countDown, input.countLeft, input.countRight, input.countStart, input.countC,
+                      input.countA,  input.tapped,    input.penX,      input.penY,       skipping};
         const bool open = view.Frame(k);
         input.tapped = k.tapped;
         return open;
@@ -65,8 +68,8 @@ struct Rig {
 
 TEST(BacklogView, BoxHeightsFollowNamesAndLines) {
     Rig rig;
-    rig.Add(0, 1);  // 1 line: 50
-    rig.Add(3, 2);  // name + 2 lines: 110
+    rig.Add(0, 1);                                   // 1 line: 50
+    rig.Add(3, 2);                                   // name + 2 lines: 110
     rig.backlog.AddEntry(5, "", "half width only");  // no name, no text: 20
     EXPECT_EQ(rig.view.Lines(*rig.backlog.GetEntry(1)).size(), 3u);
     EXPECT_EQ(rig.view.Lines(*rig.backlog.GetEntry(0)).size(), 0u);
@@ -74,9 +77,9 @@ TEST(BacklogView, BoxHeightsFollowNamesAndLines) {
     EXPECT_EQ(rig.view.TotalHeight(), 50 + 110 + 20 - 4);
     const auto dump = rig.view.Dump();
     ASSERT_EQ(dump["boxes"].size(), 3u);
-    EXPECT_EQ(dump["boxes"][0]["top"], 480 - 16);    // the newest at the bottom
+    EXPECT_EQ(dump["boxes"][0]["top"], 480 - 16);  // the newest at the bottom
     EXPECT_EQ(dump["boxes"][1]["height"], 3 * 30 + 16);
-    EXPECT_EQ(dump["boxes"][2]["height"], 46);       // one line
+    EXPECT_EQ(dump["boxes"][2]["height"], 46);  // one line
     EXPECT_EQ(rig.rowsDrawn, 4);
 }
 
