@@ -1,5 +1,5 @@
 // The sample game's story on the headless driver from "共通01.bin" to its
-// end, KEY_LEFT held (skipping), against real time: x_real_time is the
+// end, KEY_LEFT held (skipping) and the menus answered by taps, against real time: x_real_time is the
 // virtual time the run covers over the wall time it took, x_cpu_time the
 // same over the process's CPU time (the wall time of a busy machine
 // counts other programs' turns too).
@@ -34,6 +34,20 @@ fs::path SampleData() {
     return out;
 }
 
+// KEY_LEFT held from frame 1 on; a tap on a menu's first row every 40
+// frames, after which KEY_LEFT is held again (a tap lets go of it).
+std::vector<ScriptedEvent> Events(const BuildProfile& profile) {
+    const EmulatedDisplay display(profile);
+    const int32_t pen = display.LogicalToPen(profile.logicalWidth / 2, profile.logicalHeight / 4);
+    std::vector<ScriptedEvent> events{{1, {MsgKeyDown, 0x25, 0}}};
+    for (uint32_t frame = 40; frame < 100000; frame += 40) {
+        events.push_back({frame, {MsgPenDown, 0, pen}});
+        events.push_back({frame + 1, {MsgPenUp, 0, pen}});
+        events.push_back({frame + 2, {MsgKeyDown, 0x25, 0}});
+    }
+    return events;
+}
+
 // Ends the run when the story has gone back to the title.
 class UntilTitle : public FrameObserver {
 public:
@@ -61,7 +75,7 @@ void SampleStory(benchmark::State& state, const BuildProfile& profile, const cha
     for (auto _ : state) {
         const auto start = Clock::now();
         const std::clock_t cpuStart = std::clock();
-        HeadlessPlatform platform(profile, folder, {{1, {MsgKeyDown, 0x25, 0}}});  // LEFT from frame 1 on
+        HeadlessPlatform platform(profile, folder, Events(profile));
         const char* failure = nullptr;
         auto game = StartGame(platform, failure);
         UntilTitle run;

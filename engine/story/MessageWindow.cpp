@@ -90,7 +90,7 @@ void MessageWindow::BuildWindowPicture() {
 void MessageWindow::SetWindowType(int32_t type, WindowFlags&) {
     flags_.type = type;
     // Before the window exists only the type is kept; it is built with it.
-    if (!flags_.created) return;
+    if (!flags_.created || !renderer_) return;
     BuildWindowPicture();
     links_.graphics.sprites.SetVisible(kMascotSprite, flags_.shown && type == 0);
 }
@@ -104,7 +104,9 @@ void MessageWindow::SetUiVisible(bool on) {
 }
 
 void MessageWindow::ShowWindow(bool on, WindowFlags&) {
-    if (!flags_.created) {
+    // A window whose flags say created but which has no renderer (flags put
+    // back from elsewhere) is made as a new one.
+    if (!flags_.created || !renderer_) {
         if (!on) return;
         CreateWindow();
     }

@@ -365,6 +365,17 @@ TEST_F(MessageTest, SpeakerColours) {
     EXPECT_EQ(window.SpeakerColour(1), 0xFFFFFFu);
 }
 
+TEST_F(MessageTest, FlagsSayingCreatedWithoutAWindowMakeOne) {
+    stage.flags.created = true;
+    stage.flags.shown = false;
+    window.ShowWindow(true, stage.flags);
+    ASSERT_NE(window.Renderer(), nullptr);
+    EXPECT_TRUE(stage.flags.shown);
+    Start(kA);
+    Reveal(100);
+    EXPECT_EQ(Shown(), 1u);
+}
+
 TEST_F(MessageTest, TheDumpShowsTheLayoutAndWhatIsRevealed) {
     Start(Repeat(kA, 3), 2, 42, 7);
     Reveal(20);

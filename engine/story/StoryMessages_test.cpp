@@ -87,6 +87,28 @@ TEST(StoryMessages, AMessageIsRevealedThenAcknowledgedAndMarkedRead) {
     EXPECT_EQ(message["clickWait"], false);
 }
 
+TEST(StoryMessages, TheBacklogKeyLeavesForTheViewWhichGivesTheWindowBack) {
+    StoryRig rig;
+    rig.settings.Set(Setting::MESSAGE_SPEED, 0);
+    ASSERT_TRUE(rig.Start({{"a.bin", "Message(0, -1, \"one\")\nMessage(0, -1, \"two\")\nYield\n"}}));
+    rig.Frames(2);
+    rig.tapped = 1;  // "one" goes to the backlog
+    rig.Frames(3);   // "two" shown, its click wait begun
+    ASSERT_EQ(rig.story->message.text, "two");
+    ASSERT_TRUE(rig.story->message.cursorShown);
+    rig.countUp = 1;
+    rig.Frame();
+    EXPECT_EQ(rig.gameMode, Story::kModeBacklog);
+    EXPECT_EQ(rig.countUp, 0);
+    EXPECT_FALSE(rig.story->window.shown);
+    EXPECT_EQ(rig.story->DumpMessage()["userHidden"], true);
+    rig.story->BacklogViewFrame();
+    EXPECT_EQ(rig.gameMode, Story::kModeScript);
+    EXPECT_TRUE(rig.story->window.shown);
+    EXPECT_EQ(rig.story->DumpMessage()["userHidden"], false);
+    EXPECT_EQ(rig.story->message.text, "two");  // still waiting for its click
+}
+
 TEST(StoryMessages, ASavePointAtAMessageStoresItsOffsetAndLoadingShowsItAgain) {
     StoryRig rig;
     rig.skipping = true;  // every message acknowledged on its wait's first frame
@@ -95,7 +117,10 @@ TEST(StoryMessages, ASavePointAtAMessageStoresItsOffsetAndLoadingShowsItAgain) {
                             "Yield\n"}}));
     const uint32_t oneAt = rig.At("Message");
     rig.Frames(2);  // "one" started and acknowledged
-    const SaveRecord saved = rig.story->saveRecord;
+    // Through the bytes a slot file holds.
+    std::vector<uint8_t> bytes(kSaveRecordSize, 0);
+    WriteRecord(std::span<uint8_t>(bytes), rig.story->saveRecord);
+    const SaveRecord saved = ReadRecord<SaveRecord>(bytes);
     EXPECT_EQ(saved.pc, oneAt);
     EXPECT_EQ(saved.waitFrames, 0u);
     EXPECT_EQ(saved.variables[20 - 13], 7);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "engine/story/StoryRig_test.h"
+#include "formats/info/InfoTables.h"
+#include "formats/rbp/RbpWriter.h"
 #include "host/Cp932.h"
 
 namespace vn::test {
@@ -142,6 +144,40 @@ TEST_F(StoryPlayer, AnUnreadableStartScriptLeavesTheGameAtTheTitle) {
     EXPECT_EQ(dump["gameMode"], 0);
     EXPECT_EQ(dump["story"]["faults"]["unreadableScript"], 1);
     EXPECT_NE(ReadText(root / "err.txt").find("nothing.bin: "), std::string::npos);
+}
+
+// The visual's sprite in a dump: its tone, or -1 when it is not shown.
+int VisualTone(const nlohmann::json& dump) {
+    for (const auto& sprite : dump["graphics"]["sprites"]) {
+        if (sprite["slot"] == 28) return sprite["tone"];
+    }
+    return -1;
+}
+
+TEST_F(StoryPlayer, KeyDTurnsTheFreeDisplayOnTheShownVisual) {
+    // One visual of the free-display list, as bg.mlz and VisualInfo hold it.
+    const auto picture = Bitmap::Create(320, 240, 24);
+    ASSERT_TRUE(picture);
+    WriteArchive(root / "data" / "bg.mlz", {{"arlen_cg07.rbp", *RbpFromPicture(*picture, 0, 0, 0)}});
+    VisualRecord visual;
+    std::strcpy(visual.baseName, "arlen_cg07.bmp");
+    WriteArchive(root / "data" / "Table.mlz", {{"VisualInfo.DAT", TableOf(std::vector<VisualRecord>{visual})}});
+    Scripts({{"a.bin", "ShowVisual(0)\nWaitTicks16(1000)\n"}});
+    std::ofstream(root / "varnek.cfg", std::ios::binary) << "[KEY_CONFIG]\r\nKEY_D=44\r\n";
+    std::ofstream(root / "events.txt") << "3 key D\n6 key D\n";
+    std::string dumps;
+    for (int frame : {2, 4, 7})
+        dumps += " --dump-at " + std::to_string(frame) + ":" + (root / "d").string() + std::to_string(frame);
+    ASSERT_EQ(Play("--start-script a.bin --events " + (root / "events.txt").string() + " --frames 8" + dumps), 0)
+        << ReadText(root / "err.txt");
+    const struct { int frame, mode, mask, tone; } expected[] = {{2, 0, 0, 256}, {4, 1, 1, 64}, {7, 2, 1, 0}};
+    for (const auto& e : expected) {
+        const auto dump = nlohmann::json::parse(ReadText(root / ("d" + std::to_string(e.frame))));
+        EXPECT_EQ(dump["story"]["visualName"], "arlen_cg07.bmp") << e.frame;
+        EXPECT_EQ(dump["settings"]["DISP_FREE_MODE"], e.mode) << e.frame;
+        EXPECT_EQ(dump["story"]["variables"][49], e.mask) << e.frame;
+        EXPECT_EQ(VisualTone(dump), e.tone) << e.frame;
+    }
 }
 
 }  // namespace
