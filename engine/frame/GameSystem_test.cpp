@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "formats/jmv/JmvWriter.h"
 #include "host/HostFileSystem.h"
 
 namespace vn {
@@ -84,6 +85,36 @@ TEST_F(GameSystemTest, TheConfigurationSetsTheDeviceLevelAndTheMusicMode) {
         const nlohmann::json bgm = game->DumpState()["sound"]["bgm"];
         EXPECT_EQ(bgm, (nlohmann::json{{"name", ""}, {"mode", mode}, {"playing", false}})) << text;
         EXPECT_EQ(game->DumpState()["sound"]["movie"]["playing"], false);
+    }
+}
+
+// While a movie plays the idle step only latches the input and steps the
+// movie: a pen tap or a fresh KEY_C or KEY_RIGHT stops it, a key that
+// auto-repeat has raised past 1 or any other key does not.
+TEST_F(GameSystemTest, AFreshSkipKeyOrATapStopsTheMovie) {
+    fsys::create_directories(dir / "data" / "jmv");
+    const auto movie = JmvWriter::Build(64, 48, 1, {}, nullptr);  // black for a second
+    std::ofstream(dir / "data" / "jmv" / "m.jmv", std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
+    const struct {
+        const char* what;
+        LogicalKey key;
+        int downs;  // key-down messages; 0: a pen tap instead
+        bool stops;
+    } cases[] = {
+        {"C", KEY_C, 1, true},           {"right", KEY_RIGHT, 1, true}, {"tap", KEY_C, 0, true},
+        {"C repeated", KEY_C, 2, false}, {"A", KEY_A, 1, false},
+    };
+    for (const auto& c : cases) {
+        auto game = Start(Sigmarion3Profile());
+        ASSERT_TRUE(game->StartMovie("m"));
+        const uint32_t frame = game->frame;
+        for (int i = 0; i < c.downs; ++i) game->WindowProc({MsgKeyDown, game->keyMap.Code(c.key), 0});
+        if (c.downs == 0) game->WindowProc({MsgPenDown, 0, PackPoint(10, 10)});
+        game->IdleStep();
+        EXPECT_EQ(game->movie.IsPlaying(), !c.stops) << c.what;
+        EXPECT_EQ(game->frame, frame) << "no frame ran: " << c.what;
+        EXPECT_EQ(game->DumpState()["sound"]["movie"]["ending"], c.stops ? "stop" : "") << c.what;
     }
 }
 

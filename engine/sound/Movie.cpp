@@ -33,7 +33,9 @@ int Movie::Open(const std::string& folder, const std::string& name, int volume, 
         reader_.Close();
         return 0;
     }
-    frame_.assign(size_t{JbpPadded(static_cast<int>(info.width))} * JbpPadded(static_cast<int>(info.height)), 0);
+    frame_.assign(static_cast<size_t>(JbpPadded(static_cast<int>(info.width))) *
+                      static_cast<size_t>(JbpPadded(static_cast<int>(info.height))),
+                  0);
     interpolate_ = interpolate;
     frameCount_ = info.frameCount;
     skipped_ = drawn_ = 0;
