@@ -137,6 +137,20 @@ TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
     EXPECT_EQ(ShotHash(Out("after.png")), Pinned("loaded"));
 }
 
+TEST_F(PlayerSavesTest, QuickSaveWritesTheFirstSlot) {
+    // KEY_CEN_CTRL 4: the centre key saves slot 1 while a message waits.
+    std::ofstream(root / "varnek.cfg") << "[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=4\r\n[KEY_CONFIG]\r\nKEY_START=0D\r\n";
+    ASSERT_EQ(Play("140 key RETURN\n",
+                   "--start-script 共通01.bin --frames 150 --device-clock \"2030-01-02 03:04:05\" "
+                   "--dump-at 145:" +
+                       Out("a.json")),
+              0);
+    const auto a = ReadDump(Out("a.json"));
+    EXPECT_EQ(At(a, "/saves/newest"), 0);
+    EXPECT_EQ(At(a, "/saves/slots/0/label").get<std::string>().substr(0, 16), "2030-01-02 03:04");
+    EXPECT_TRUE(std::filesystem::exists(root / "data" / "save" / "save001.dat"));
+}
+
 TEST_F(PlayerSavesTest, QuickLoadOfAMissingSlotLeavesTheStoryAndSaysSo) {
     // KEY_CEN_CTRL 5: the centre key loads slot 1 while a message waits;
     // there is none, so the message stays and the log says why.
