@@ -137,6 +137,30 @@ TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
     EXPECT_EQ(ShotHash(Out("after.png")), Pinned("loaded"));
 }
 
+TEST_F(PlayerSavesTest, TheReturnToTheLastChoiceLoadsTheChoiceSlotOnce) {
+    // The reference playthrough's first choice (KEY_C every 24 frames, the
+    // first row at 762/768), then the menu's third root item.
+    std::string events;
+    for (int frame = 10; frame <= 754; frame += 24) events += std::to_string(frame) + " key C\n";
+    events += "762 key DOWN\n768 key C\n800 key X\n805 key DOWN\n810 key DOWN\n815 key DOWN\n820 key C\n";
+    ASSERT_EQ(Play(events, "--start-script 共通01.bin --frames 830 --dump-at 766:" + Out("a.json") +
+                               " --dump-at 817:" + Out("b.json") + " --dump-at 825:" + Out("c.json")),
+              0);
+    const auto a = ReadDump(Out("a.json")), b = ReadDump(Out("b.json")), c = ReadDump(Out("c.json"));
+    EXPECT_EQ(At(a, "/choice/open"), true);
+    EXPECT_EQ(At(a, "/saves/choiceSaveReady"), false);
+    EXPECT_EQ(At(b, "/saves/choiceSaveReady"), true);
+    EXPECT_EQ(At(b, "/menu/items/2/id"), 40215);
+    EXPECT_EQ(At(b, "/menu/items/2/enabled"), true);
+    EXPECT_EQ(At(b, "/menu/highlight"), 2);
+    const std::string slot = (root / "data" / "save" / "save601.dat").string();
+    ASSERT_EQ(RunCommand(std::string(VN_VNSAVE) + " dump " + slot + " > " + Out("slot.json")), 0);
+    EXPECT_EQ(At(c, "/story/pc"), At(ReadDump(Out("slot.json")), "/record/pc"));
+    EXPECT_EQ(At(c, "/saves/choiceSaveReady"), false);
+    EXPECT_EQ(At(c, "/menu/items/2/enabled"), false);
+    EXPECT_EQ(At(c, "/saves/slots/0/used"), false);  // the choice slot is not listed
+}
+
 TEST_F(PlayerSavesTest, QuickSaveWritesTheFirstSlot) {
     // KEY_CEN_CTRL 4: the centre key saves slot 1 while a message waits.
     std::ofstream(root / "varnek.cfg") << "[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=4\r\n[KEY_CONFIG]\r\nKEY_START=0D\r\n";
