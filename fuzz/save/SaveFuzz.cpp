@@ -9,10 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     std::string error;
-    if (const auto data = vn::ReadSystemData(bytes, error)) {
-        const auto again = vn::ReadSystemData(vn::WriteSystemData(*data), error);
-        if (!again || again->readMarks.size() != data->readMarks.size() ||
-            again->seenPictures != data->seenPictures || again->sceneFlags != data->sceneFlags)
+    if (const auto system = vn::ReadSystemData(bytes, error)) {
+        const auto again = vn::ReadSystemData(vn::WriteSystemData(*system), error);
+        if (!again || again->readMarks.size() != system->readMarks.size() ||
+            again->seenPictures != system->seenPictures || again->sceneFlags != system->sceneFlags)
             std::abort();
     }
     if (const auto slot = vn::ReadSlotFile(bytes, error)) {
