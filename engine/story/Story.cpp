@@ -213,7 +213,10 @@ bool Story::Skipping() const {
 std::string Story::Where() const { return machine.scriptName + " at " + std::to_string(machine.pc); }
 
 void Story::Trace(const ScriptInstruction& in) {
-    if (!trace_) return;
+    // A command that returns at once runs again next frame with waitFrames
+    // still 0: one line for it.
+    if (!trace_ || (lastTrace_.loads == loads && lastTrace_.pc == machine.pc)) return;
+    lastTrace_ = {loads, machine.pc};
     const Platform& p = links.platform;
     std::string line = p.ToUtf8(machine.scriptName) + "\t" + std::to_string(machine.pc) + "\t" +
                        OpcodeSpelling(in.opcode) + "\t" + std::to_string(in.operand);

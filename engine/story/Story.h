@@ -6,6 +6,7 @@
 // save point. GameSystem holds one, built from the narrow references
 // below, and runs Step in the story mode.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -187,6 +188,10 @@ private:
     std::unique_ptr<ChoiceSide> choice_;
     std::unique_ptr<EyeCatchSide> eyeCatch_;
     std::function<void(const std::string&)> trace_;
+    struct {
+        uint32_t loads = 0;
+        uint32_t pc = UINT32_MAX;
+    } lastTrace_;
 };
 
 }  // namespace vn

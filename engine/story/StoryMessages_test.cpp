@@ -44,6 +44,9 @@ TEST(StoryMessages, AMessageWaitsWhileAnotherIsRevealedWithoutCountingFrames) {
     auto side = std::make_unique<SlowRevealSide>(4);
     SlowRevealSide& window = *side;
     rig.story->UseMessageSide(std::move(side));
+    int messageLines = 0;
+    rig.story->SetTrace(
+        [&](const std::string& line) { messageLines += line.find("\tMessage\t") != std::string::npos; });
     ASSERT_TRUE(rig.Start({{"a.bin", "MessageNoWait(0, -1, \"first\")\nMessage(1, -1, \"second\")\nYield\n"}}));
     const int32_t firstAt = static_cast<int32_t>(rig.At("MessageNoWait"));
     const uint32_t messageAt = rig.At("Message");
@@ -60,6 +63,7 @@ TEST(StoryMessages, AMessageWaitsWhileAnotherIsRevealedWithoutCountingFrames) {
     EXPECT_EQ(rig.story->message.identity, static_cast<int32_t>(messageAt));
     EXPECT_EQ(rig.story->saveRecord.pc, messageAt);
     EXPECT_EQ(rig.Machine().waitFrames, 1u);
+    EXPECT_EQ(messageLines, 1);  // the frames it returned at once are not traced again
 }
 
 TEST(StoryMessages, AMessageIsRevealedThenAcknowledgedAndMarkedRead) {

@@ -55,22 +55,10 @@ std::string ChapterTitle(const ScriptMachine& m) {
     return FormatString(kIntroTitle, {kRoutes[route]});
 }
 
-}  // namespace
+// Each piece of the story into its part of the record, and back.
 
-void Story::TakeSavePoint() {
-    const ScriptMachine& m = machine;
-    const StoryPictureState& shown = pictures.State();
-    const Graphics& g = links.graphics;
-    SaveRecord r;
-    Put(r.chapterTitle, ChapterTitle(m));
-    r.visual = shown.visual;
-    for (size_t i = 0; i < 3; ++i) {
-        r.stands[i] = shown.stands[i];
-        Put(r.standNames[i], shown.standNames[i]);
-    }
+void Store(SaveRecord& r, const ScriptMachine& m) {
     Put(r.scriptName, m.scriptName);
-    Put(r.musicName, sound.MusicName());
-    for (size_t i = 0; i < 2; ++i) Put(r.loopNames[i], sound.loopNames[i]);
     r.argumentCount = static_cast<uint32_t>(m.stack.Count());
     for (int i = 0; i < ArgumentStack::kSlots; ++i) {
         const ScriptArgument& a = m.stack.Record(i);
@@ -79,39 +67,105 @@ void Story::TakeSavePoint() {
         Put(r.arguments[i].text, a.text);
     }
     for (int i = 0; i < ScriptMachine::kSpeakerNames; ++i) Put(r.speakerNames[i], m.speakerNames[i]);
-    r.effect = {shown.effect.running, shown.effect.opcode, shown.effect.frameCount, shown.effect.parameter,
-                shown.effect.secondPhase};
-    r.message.active = message.active;
-    r.message.revealFrames = message.revealFrames;
-    r.message.revealDone = message.revealDone;
-    r.message.clickWaitStarted = message.clickWaitStarted;
-    r.message.identity = message.identity;
-    r.message.face = message.face;
-    r.message.speaker = message.speaker;
-    Put(r.message.text, message.text);
-    r.message.cursorShown = message.cursorShown;
-    r.choices.count = choices.count;
-    r.choices.last = choices.last;
-    for (size_t i = 0; i < ChoiceList::kMax; ++i) {
-        r.choices.values[i] = choices.values[i];
-        Put(r.choices.texts[i], choices.texts[i]);
-    }
-    r.windowShown = window.shown;
-    r.windowCreated = window.created;
-    r.windowType = window.type;
-    r.tint = shown.tint;
-    r.darkOverlay = shown.darkOverlay;
     r.currentIndex = m.currentIndex;
     r.conditionFlag = m.conditionFlag;
     for (uint32_t i = 0; i < kSaveCounters; ++i) r.counters[i] = *m.Word(RowFirstCounter + i);
     for (uint32_t i = 0; i < kSaveVariables; ++i) r.variables[i] = *m.Word(RowFirstVariable + i);
-    r.gameMode = links.gameMode;
-    r.modeStep = links.modeStep;
     r.pc = m.pc;  // the instruction now running runs again after a load
     r.waitFrames = m.waitFrames;
     r.month = *m.Word(RowMonth);
     r.day = *m.Word(RowDay);
     r.route = *m.Word(RowRoute);
+}
+
+void Load(ScriptMachine& m, const SaveRecord& r) {
+    m.pc = r.pc;
+    m.waitFrames = r.waitFrames;
+    for (uint32_t i = 0; i < kSaveCounters; ++i) m.SetWord(RowFirstCounter + i, r.counters[i]);
+    m.currentIndex = r.currentIndex;
+    m.conditionFlag = r.conditionFlag;
+    for (uint32_t i = 0; i < kSaveVariables; ++i) m.SetWord(RowFirstVariable + i, r.variables[i]);
+    m.SetWord(RowMonth, r.month);
+    m.SetWord(RowDay, r.day);
+    m.SetWord(RowRoute, r.route);
+    m.stack.SetCount(static_cast<int>(r.argumentCount));
+    for (int i = 0; i < ArgumentStack::kSlots; ++i)
+        m.stack.Record(i) = {r.arguments[i].kind, r.arguments[i].value, r.arguments[i].text};
+    for (int i = 0; i < ScriptMachine::kSpeakerNames; ++i) m.speakerNames[i] = r.speakerNames[i].data();
+    m.speakerNames[0].clear();
+    m.speakerNames[16].clear();
+}
+
+void Store(SavedMessage& r, const MessageState& m) {
+    r = {m.active, m.revealFrames, m.revealDone, m.clickWaitStarted, m.identity, m.face, m.speaker, {}, m.cursorShown};
+    Put(r.text, m.text);
+}
+
+void Load(MessageState& m, const SavedMessage& r) {
+    m = {r.active != 0, r.revealFrames, r.revealDone != 0, r.clickWaitStarted != 0, r.identity, r.face,
+         r.speaker,     r.text,         r.cursorShown != 0};
+}
+
+void Store(SavedChoices& r, const ChoiceList& c) {
+    r.count = c.count;
+    r.last = c.last;
+    for (size_t i = 0; i < ChoiceList::kMax; ++i) {
+        r.values[i] = c.values[i];
+        Put(r.texts[i], c.texts[i]);
+    }
+}
+
+void Load(ChoiceList& c, const SavedChoices& r) {
+    c.count = std::min<uint32_t>(r.count, ChoiceList::kMax);
+    c.last = r.last;
+    for (size_t i = 0; i < ChoiceList::kMax; ++i) {
+        c.values[i] = r.values[i];
+        c.texts[i] = r.texts[i].data();
+    }
+}
+
+void Store(SaveRecord& r, const StoryPictureState& shown) {
+    r.visual = shown.visual;
+    for (size_t i = 0; i < 3; ++i) {
+        r.stands[i] = shown.stands[i];
+        Put(r.standNames[i], shown.standNames[i]);
+    }
+    const ScreenEffectState& e = shown.effect;
+    r.effect = {e.running, e.opcode, e.frameCount, e.parameter, e.secondPhase};
+    r.tint = shown.tint;
+    r.darkOverlay = shown.darkOverlay;
+}
+
+StoryPictureState Shown(const SaveRecord& r) {
+    StoryPictureState shown;
+    shown.visual = r.visual;
+    for (size_t i = 0; i < 3; ++i) {
+        shown.stands[i] = r.stands[i];
+        shown.standNames[i] = r.standNames[i].data();
+    }
+    shown.tint = r.tint;
+    shown.darkOverlay = r.darkOverlay != 0;
+    shown.effect = {r.effect.running, r.effect.opcode, r.effect.frameCount, r.effect.parameter, r.effect.secondPhase};
+    return shown;
+}
+
+}  // namespace
+
+void Story::TakeSavePoint() {
+    const Graphics& g = links.graphics;
+    SaveRecord r;
+    Put(r.chapterTitle, ChapterTitle(machine));
+    Store(r, machine);
+    Store(r, pictures.State());
+    Put(r.musicName, sound.MusicName());
+    for (size_t i = 0; i < 2; ++i) Put(r.loopNames[i], sound.loopNames[i]);
+    Store(r.message, message);
+    Store(r.choices, choices);
+    r.windowShown = window.shown;
+    r.windowCreated = window.created;
+    r.windowType = window.type;
+    r.gameMode = links.gameMode;
+    r.modeStep = links.modeStep;
     r.level = g.level;
     r.fillWithLevel = g.fillWithLevel;
     r.clearBeforeDraw = g.clearBeforeDraw;
@@ -132,58 +186,19 @@ bool Story::RestoreSavePoint(const SaveRecord& r) {
         ResetStory();
         return false;
     }
-    ScriptMachine& m = machine;
-    m.pc = r.pc;
-    m.waitFrames = r.waitFrames;
+    Load(machine, r);
     links.gameMode = r.gameMode;
     links.modeStep = r.modeStep;
     g.level = r.level;
     g.fillWithLevel = r.fillWithLevel;
     g.clearBeforeDraw = 1;
-    for (uint32_t i = 0; i < kSaveCounters; ++i) m.SetWord(RowFirstCounter + i, r.counters[i]);
-    m.currentIndex = r.currentIndex;
-    m.conditionFlag = r.conditionFlag;
-    for (uint32_t i = 0; i < kSaveVariables; ++i) m.SetWord(RowFirstVariable + i, r.variables[i]);
-    m.SetWord(RowMonth, r.month);
-    m.SetWord(RowDay, r.day);
-    m.SetWord(RowRoute, r.route);
-    m.stack.SetCount(static_cast<int>(r.argumentCount));
-    for (int i = 0; i < ArgumentStack::kSlots; ++i) {
-        ScriptArgument& a = m.stack.Record(i);
-        a = {r.arguments[i].kind, r.arguments[i].value, r.arguments[i].text};
-    }
-    for (int i = 0; i < ScriptMachine::kSpeakerNames; ++i) m.speakerNames[i] = r.speakerNames[i].data();
-    m.speakerNames[0].clear();
-    m.speakerNames[16].clear();
-    message.active = r.message.active != 0;
-    message.revealFrames = r.message.revealFrames;
-    message.revealDone = r.message.revealDone != 0;
-    message.clickWaitStarted = r.message.clickWaitStarted != 0;
-    message.identity = r.message.identity;
-    message.face = r.message.face;
-    message.speaker = r.message.speaker;
-    message.text = r.message.text;
-    message.cursorShown = r.message.cursorShown != 0;
-    choices.count = std::min<uint32_t>(r.choices.count, ChoiceList::kMax);
-    choices.last = r.choices.last;
-    for (size_t i = 0; i < ChoiceList::kMax; ++i) {
-        choices.values[i] = r.choices.values[i];
-        choices.texts[i] = r.choices.texts[i].data();
-    }
+    Load(message, r.message);
+    Load(choices, r.choices);
 
     // The window of the stored type, the pictures, the face.
     Message().SetWindowType(r.windowType, window);
     if (r.windowShown != 0) Message().ShowWindow(true, window);
-    StoryPictureState shown;
-    shown.visual = r.visual;
-    for (size_t i = 0; i < 3; ++i) {
-        shown.stands[i] = r.stands[i];
-        shown.standNames[i] = r.standNames[i].data();
-    }
-    shown.tint = r.tint;
-    shown.darkOverlay = r.darkOverlay != 0;
-    shown.effect = {r.effect.running, r.effect.opcode, r.effect.frameCount, r.effect.parameter, r.effect.secondPhase};
-    pictures.Restore(shown, links.fatalFlags);
+    pictures.Restore(Shown(r), links.fatalFlags);
     const TextOrigin origin = pictures.ShowFace(message.face, links.fatalFlags);
     if (window.type >= 0 && window.type <= 2) Message().SetTextOrigin(origin);
     if (r.musicName[0] != '\0') sound.PlayMusic(r.musicName);
