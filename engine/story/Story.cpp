@@ -35,7 +35,7 @@ Story::Story(const StoryLinks& l)
       backlog(l.settings),
       commands_(std::make_unique<CommandIndex>()),
       voice_(l.mixer, l.archives.voiceArchivePath),
-      saves_(std::make_unique<StandInSaveRequests>(l.platform)),
+      saves_(std::make_unique<NoSaveSlots>(l.platform)),
       hooks_(std::make_unique<StoryHooks>(*this)),
       message_(
           std::make_unique<MessageWindow>(MessageLinks{l.platform, l.graphics, l.archives, l.settings, l.tick, voice_,
