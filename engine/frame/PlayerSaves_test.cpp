@@ -161,18 +161,33 @@ TEST_F(PlayerSavesTest, TheReturnToTheLastChoiceLoadsTheChoiceSlotOnce) {
     EXPECT_EQ(At(c, "/saves/slots/0/used"), false);  // the choice slot is not listed
 }
 
-TEST_F(PlayerSavesTest, QuickSaveWritesTheFirstSlot) {
-    // KEY_CEN_CTRL 4: the centre key saves slot 1 while a message waits.
+TEST_F(PlayerSavesTest, QuickSaveThenTheMenuMakesTheCentreKeyLoadItBack) {
+    // KEY_CEN_CTRL 4: the centre key saves slot 1 at the first message.
+    // After the second message is shown, the menu's 設定 > ｶｰｿﾙ中央 >
+    // ｸｲｯｸﾛｰﾄﾞ makes it 5, and the centre key loads the first message back.
     std::ofstream(root / "varnek.cfg") << "[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=4\r\n[KEY_CONFIG]\r\nKEY_START=0D\r\n";
-    ASSERT_EQ(Play("140 key RETURN\n",
-                   "--start-script 共通01.bin --frames 150 --device-clock \"2030-01-02 03:04:05\" "
-                   "--dump-at 145:" +
-                       Out("a.json")),
+    std::string events = "140 key RETURN\n150 key C\n200 key X\n";
+    int frame = 205;
+    for (const char* key : {"DOWN", "DOWN", "DOWN",  "DOWN", "RIGHT", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN",
+                            "DOWN", "DOWN", "RIGHT", "DOWN", "DOWN",  "DOWN", "DOWN", "DOWN", "DOWN", "C"}) {
+        events += std::to_string(frame) + " key " + key + "\n";
+        frame += 3;
+    }
+    events += "300 key RETURN\n";
+    ASSERT_EQ(Play(events,
+                   "--start-script 共通01.bin --frames 340 --device-clock \"2030-01-02 03:04:05\" "
+                   "--dump-at 139:" +
+                       Out("a.json") + " --dump-at 145:" + Out("b.json") + " --dump-at 299:" + Out("c.json") +
+                       " --dump-at 330:" + Out("d.json")),
               0);
-    const auto a = ReadDump(Out("a.json"));
-    EXPECT_EQ(At(a, "/saves/newest"), 0);
-    EXPECT_EQ(At(a, "/saves/slots/0/label").get<std::string>().substr(0, 16), "2030-01-02 03:04");
-    EXPECT_TRUE(std::filesystem::exists(root / "data" / "save" / "save001.dat"));
+    const auto a = ReadDump(Out("a.json")), b = ReadDump(Out("b.json")), c = ReadDump(Out("c.json")),
+               d = ReadDump(Out("d.json"));
+    EXPECT_EQ(At(b, "/saves/newest"), 0);
+    EXPECT_EQ(At(b, "/saves/slots/0/label").get<std::string>().substr(0, 16), "2030-01-02 03:04");
+    EXPECT_EQ(At(c, "/settings/KEY_CEN_CTRL"), 5);
+    EXPECT_NE(At(c, "/story/pc"), At(a, "/story/pc"));
+    EXPECT_EQ(At(d, "/story/pc"), At(a, "/story/pc"));
+    EXPECT_EQ(At(d, "/message/text"), At(a, "/message/text"));
 }
 
 TEST_F(PlayerSavesTest, QuickLoadOfAMissingSlotLeavesTheStoryAndSaysSo) {
