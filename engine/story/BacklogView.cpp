@@ -95,20 +95,16 @@ void BacklogView::DrawBox(size_t entry, int top, int lines, int& sprite, int& ro
         if (sprite >= kFirstThumbSprite) return static_cast<Sprite*>(nullptr);  // the rest of the range is the thumb's
         return Ui(g.sprites.Show(sprite++, kFrameSlot, sx, sy, w, h, x, y, 0, 0, priority, fatal));
     };
+    // Top border, a pair of side pieces under it and one more pair every
+    // 10 pixels down to the bottom border (a one-line box has just the one).
     piece(0, 0, 616, 16, 0, top, 3);
-    if (lines == 1) {
-        piece(0, 16, 8, 14, 0, top + 16, 3);
-        piece(608, 16, 8, 14, 608, top + 16, 3);
-        piece(0, 32, 616, 16, 0, top + 30, 3);
-    } else {
-        piece(0, 16, 8, 14, 0, top + 16, 3);
-        piece(608, 16, 8, 14, 608, top + 16, 3);
-        for (int k = 0; k < (lines * 30 - 30) / 10; ++k) {
-            piece(0, 16, 8, 14, 0, top + 30 + 10 * k, 3);
-            piece(608, 16, 8, 14, 608, top + 30 + 10 * k, 3);
-        }
-        piece(0, 32, 616, 16, 0, top + lines * 30, 3);
+    piece(0, 16, 8, 14, 0, top + 16, 3);
+    piece(608, 16, 8, 14, 608, top + 16, 3);
+    for (int k = 0; k < (lines * 30 - 30) / 10; ++k) {
+        piece(0, 16, 8, 14, 0, top + 30 + 10 * k, 3);
+        piece(608, 16, 8, 14, 608, top + 30 + 10 * k, 3);
     }
+    piece(0, 32, 616, 16, 0, top + lines * 30, 3);
     const std::vector<std::string> text = Lines(e);
     const bool hasName = e.speaker >= 0 && e.speaker < 32 && !links_.speakerNames[e.speaker].empty();
     Surface* surface = g.pictures.Get(kTextSlot);
@@ -117,8 +113,8 @@ void BacklogView::DrawBox(size_t entry, int top, int lines, int& sprite, int& ro
         if (surface != nullptr && links_.drawLine) links_.drawLine(text[k], *surface, kRowHeight * row, colour);
         const int y = lines == 1 ? top + 10 : top + 12 + 30 * static_cast<int>(k);
         if (sprite >= kFirstThumbSprite) continue;
-        if (Sprite* s =
-                Ui(g.sprites.Show(sprite++, kTextSlot, 0, kRowHeight * row, 600, kRowHeight, 40, y, 0, 0, 2, fatal)))
+        if (Sprite* s = Ui(g.sprites.Show(sprite++, kTextSlot, 0, kRowHeight * row, kLineChars * kRowHeight, kRowHeight,
+                                          40, y, 0, 0, 2, fatal)))
             s->item.kind = DrawItem::KindText;
     }
     if (hasName && sprite < kFirstThumbSprite) {
