@@ -190,6 +190,30 @@ TEST_F(PlayerSavesTest, QuickSaveThenTheMenuMakesTheCentreKeyLoadItBack) {
     EXPECT_EQ(At(d, "/message/text"), At(a, "/message/text"));
 }
 
+// The menu on the 640-wide screen from the title: the long status line,
+// the pen into 設定, a header tap back up, a tap outside closing it.
+TEST_F(PlayerSavesTest, ThePocketPcMenuByPen) {
+    const auto vga = t.path / "vga";
+    std::filesystem::create_directories(vga);
+    std::filesystem::copy(std::filesystem::path(std::getenv("VN_SAMPLE_DATA")) / "640x480" / "data", vga / "data",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(t.path / "pen.txt") << "5 key X\n10 tap 20 102\n20 tap 20 10\n30 tap 400 300\n";
+    ASSERT_EQ(RunCommand(std::string(VN_PLAYER_POCKETPC) + " --headless --root " + vga.string() + " --events " +
+                         Out("pen.txt") + " --frames 40 --device-clock \"2024-05-06 07:08:09\" --shot 8:" +
+                         Out("root.png") + " --shot 15:" + Out("settings.png") + " --dump-at 15:" + Out("a.json") +
+                         " --dump-at 25:" + Out("b.json") + " --dump-at 35:" + Out("c.json") + " 2>/dev/null"),
+              0);
+    const auto a = ReadDump(Out("a.json")), b = ReadDump(Out("b.json")), c = ReadDump(Out("c.json"));
+    EXPECT_EQ(At(a, "/menu/path"), "[ﾄｯﾌﾟ]->[設定]");
+    EXPECT_EQ(At(a, "/menu/items/0/text"), "基準音量");
+    EXPECT_EQ(At(b, "/menu/path"), "[ﾄｯﾌﾟ]");
+    EXPECT_EQ(At(b, "/menu/highlight"), 5);  // the item that had been opened
+    EXPECT_EQ(At(c, "/menu/open"), false);
+    EXPECT_EQ(At(c, "/frame"), 35);
+    EXPECT_EQ(ShotHash(Out("root.png")), Pinned("pocketpc-root"));
+    EXPECT_EQ(ShotHash(Out("settings.png")), Pinned("pocketpc-settings"));
+}
+
 TEST_F(PlayerSavesTest, QuickLoadOfAMissingSlotLeavesTheStoryAndSaysSo) {
     // KEY_CEN_CTRL 5: the centre key loads slot 1 while a message waits;
     // there is none, so the message stays and the log says why.
