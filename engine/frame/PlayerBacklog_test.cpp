@@ -16,20 +16,10 @@ namespace {
 std::string PixelHash(const std::string& path) {
     const auto image = ReadPngFile(path);
     if (!image) return "unreadable";
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : image->rgba) h = (h ^ b) * 0x100000001b3ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
+    return Hex(Fnv1a(std::string_view(reinterpret_cast<const char*>(image->rgba.data()), image->rgba.size())));
 }
 
-std::string Pinned(const std::string& name) {
-    std::istringstream lines(ReadText(VN_SAVES_PIN));
-    for (std::string key, hash; lines >> key >> hash;) {
-        if (key == name) return hash;
-    }
-    return "";
-}
+std::string Pinned(const std::string& name) { return PinnedHash(VN_SAVES_PIN, name); }
 
 TEST(PlayerBacklog, OpensScrollsAndClosesOverTheStory) {
     const char* sample = std::getenv("VN_SAMPLE_DATA");
