@@ -3,7 +3,7 @@
 # and command, --version prints "<program> 1.0", and a usage error exits 2
 # with exactly one line on standard error.
 set -euo pipefail
-declare -A bin=([convVarnek]="$1" [mlz]="$2" [rbp]="$3" [pac]="$4" [samplegame]="$5" [vnscript]="$6" [jmv]="$7")
+declare -A bin=([convVarnek]="$1" [mlz]="$2" [rbp]="$3" [pac]="$4" [samplegame]="$5" [vnscript]="$6" [jmv]="$7" [vnsave]="$8")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -18,6 +18,7 @@ help_rows=(
    --contact-sheet --contact-sheet-vga"
   "vnscript -h,--help --version asm dis ops"
   "jmv -h,--help --version make info --fps --quality"
+  "vnsave -h,--help --version dump picture"
 )
 for row in "${help_rows[@]}"; do
   read -ra words <<< "$(echo $row)"
@@ -49,6 +50,7 @@ usage_errors=(
   "pac pack out.pac" "pac pack out.pac --method 3" "pac list"
   "samplegame" "samplegame --check" "samplegame --vga out" "samplegame --contact-sheet a" "samplegame --summary out"
   "vnscript" "vnscript asm a.vns" "vnscript dis" "jmv make out.jmv a.png" "jmv make out.jmv --fps 61 a.png" "jmv info"
+  "vnsave" "vnsave dump" "vnsave picture a.dat" "vnsave dump a b"
 )
 for row in "${usage_errors[@]}"; do
   read -ra words <<< "$row"

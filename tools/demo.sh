@@ -25,10 +25,22 @@ for size in 320x240 640x480; do
     cp "$work/install/jmv/Opening.jmv" "$work/install/jmv/Opening.mp3" "$play/data/jmv/"
     # The players look for their MP3 decoder in the play folder.
     cp "$build/engine/frame/Opaline.ovl" "$play/"
+    # Music, voices and effects switched on, as a player would set them.
+    printf '[MUSIC_CONFIG]\r\nPCM=2\r\n[VOICE_CONFIG]\r\nVOICE_PLAY=2\r\n[SE_CONFIG]\r\nSE_PLAY=2\r\n' > "$play/varnek.cfg"
     vga=""
     [[ "$size" == 640x480 ]] && vga="-vga"
     "$samplegame" --contact-sheet$vga "$play/data" "$work/contact-sheet-$size.png"
 done
+
+echo "== the first scene, headless at 320x240, with its sound"
+scene="$work/first-scene"
+mkdir -p "$scene"
+# KEY_C once a second moves the story on.
+seq 60 60 1800 | sed 's/$/ key C/' > "$scene/events.txt"
+"$build/engine/frame/player-sigmarion3" --root "$work/play-320x240" --headless --start-script 共通01.bin \
+    --events "$scene/events.txt" --frames 1800 --audio-out "$scene/first-scene.wav" \
+    --shot 300:"$scene/frame-0300.png" --shot 900:"$scene/frame-0900.png" --dump-state "$scene/end.json"
+ls "$scene"/first-scene.wav "$scene"/frame-*.png
 
 echo "== sizes"
 du -sh "$work/install" "$work/play-320x240/data" "$work/play-640x480/data"

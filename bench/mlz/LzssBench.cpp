@@ -69,9 +69,9 @@ void SetSpeed(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void LzssCompress(benchmark::State& state, const std::string& kind) {
+void LzssCompress(benchmark::State& state, const std::string& kind, vn::LzssMode mode) {
     const Bytes& in = Corpus().at(kind);
-    vn::LzssCompressor compressor;
+    vn::LzssCompressor compressor(mode);
     size_t packed = 0;
     for (auto _ : state) packed = compressor.Compress(in)->size();
     SetSpeed(state, in.size());
@@ -126,7 +126,8 @@ public:
 
 int main(int argc, char** argv) {
     for (const std::string kind : {"script", "picture"}) {
-        benchmark::RegisterBenchmark(("LzssCompress/" + kind).c_str(), LzssCompress, kind);
+        benchmark::RegisterBenchmark(("LzssCompress/" + kind).c_str(), LzssCompress, kind, vn::LzssMode::Tree);
+        benchmark::RegisterBenchmark(("LzssCompressFast/" + kind).c_str(), LzssCompress, kind, vn::LzssMode::HashChain);
         benchmark::RegisterBenchmark(("ZlibDeflate6/" + kind).c_str(), ZlibDeflate, kind);
         benchmark::RegisterBenchmark(("LzssExpand/" + kind).c_str(), LzssExpand, kind);
         benchmark::RegisterBenchmark(("ZlibInflate/" + kind).c_str(), ZlibInflate, kind);
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %12s %12s %14s %14s %12s %12s\n", "corpus", "expand MB/s", "/ inflate", "compress MB/s",
-                "/ deflate-6", "LZSS size", "zlib size");
+    std::printf("\n%-8s %11s %9s %13s %10s %13s %10s %9s %9s %9s\n", "corpus", "expand MB/s", "/ inflate",
+                "compress MB/s", "/ deflate", "--fast MB/s", "/ deflate", "LZSS", "--fast", "zlib");
     for (const std::string kind : {"script", "picture"}) {
         auto get = [&](const std::map<std::string, double>& m, const std::string& k) {
             auto it = m.find(k + "/" + kind);
@@ -144,10 +145,13 @@ int main(int argc, char** argv) {
         const double expand = get(reporter.speed, "LzssExpand");
         const double inflate = get(reporter.speed, "ZlibInflate");
         const double compress = get(reporter.speed, "LzssCompress");
+        const double fast = get(reporter.speed, "LzssCompressFast");
         const double deflate = get(reporter.speed, "ZlibDeflate6");
-        std::printf("%-8s %12.1f %12.2f %14.1f %14.2f %11.1f%% %11.1f%%\n", kind.c_str(), expand / 1e6,
-                    inflate > 0 ? expand / inflate : 0.0, compress / 1e6, deflate > 0 ? compress / deflate : 0.0,
-                    100 * get(reporter.size, "LzssCompress"), 100 * get(reporter.size, "ZlibDeflate6"));
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-8s %11.1f %9.2f %13.1f %10.2f %13.1f %10.2f %8.2f%% %8.2f%% %8.2f%%\n", kind.c_str(),
+                    expand / 1e6, ratio(expand, inflate), compress / 1e6, ratio(compress, deflate), fast / 1e6,
+                    ratio(fast, deflate), 100 * get(reporter.size, "LzssCompress"),
+                    100 * get(reporter.size, "LzssCompressFast"), 100 * get(reporter.size, "ZlibDeflate6"));
     }
     return 0;
 }

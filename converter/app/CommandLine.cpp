@@ -205,6 +205,14 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
            "music, sound effects and system voices in stereo (on) or mono (off) (default on)")
         ->check(CLI::Validator([](std::string& v) { return v == "on" || v == "off" ? "" : "on or off"; }, ""))
         ->option_text("on|off");
+    app.add_option("--jobs", out.jobs,
+                   "entries converted side by side (default 0: one per processor); the data tree is the same "
+                   "for any number")
+        ->check(CLI::Range(0, 64))
+        ->option_text("N");
+    app.add_flag("--fast", out.fast,
+                 "compress the archives with a faster encoder: the same format, a size within 1%, but other bytes "
+                 "than without it");
     for (const UntickOption& option : kUntickOptions) {
         const int id = option.id;
         app.add_flag_callback(
@@ -253,6 +261,8 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     }
     for (const auto& [id, index] : options.selections) dialog.OnSelectionChange(id, index);
     if (options.stereo) dialog.SetStereo(*options.stereo);
+    dialog.SetWorkers(options.jobs);
+    dialog.SetFastCompression(options.fast);
     for (int id : options.unticked) view.SetCheck(id, false);
     view.SetDetail(RefusalDetail(dialog.State()));
     if (dialog.State().gameFolder.empty()) {
@@ -274,7 +284,14 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
         case StartResult::Failed: console.Error("cannot start the conversion thread"); return kExitWriteFailed;
         default: return kUsageErrorStatus;
     }
-    while (dialog.OnTimer()) std::this_thread::sleep_for(std::chrono::milliseconds(kTimerPeriodMs));
+    // The progress line follows the dialog's timer; the job's end is seen
+    // within a few milliseconds rather than at the next tick.
+    while (dialog.OnTimer()) {
+        const auto tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimerPeriodMs);
+        while (!dialog.Job()->Progress().Finished() && std::chrono::steady_clock::now() < tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     const JobOutcome& outcome = dialog.LastOutcome();
     view.SetText(kIdProgress, std::string(DialogTexts::kProgress) + std::to_string(outcome.done) + " / " +
                                   std::to_string(outcome.total));

@@ -21,6 +21,8 @@ struct CommandLineOptions {
     std::vector<std::pair<int, int>> selections;  // list id, index
     std::optional<bool> stereo;
     std::vector<int> unticked;  // check boxes turned off
+    int jobs = 0;               // workers; 0: one per processor
+    bool fast = false;          // the faster LZSS encoder
 };
 
 // Adds the options to an app; once it has parsed, `out` holds them.

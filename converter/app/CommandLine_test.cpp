@@ -14,11 +14,31 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(CommandLine, ParsesEveryOption) {
     std::string error;
-    const auto o = ParseCommandLine(
-        {"--source",        "/g", "--output",      "/o",         "--screen",       "640x480", "--quality",       "3",
-         "--music-bitrate", "12", "--music-rate",  "1",          "--music-stereo", "off",     "--voice-bitrate", "0",
-         "--voice-rate",    "1",  "--no-pictures", "--no-music", "--no-voices"},
-        error);
+    const auto o = ParseCommandLine({"--source",
+                                     "/g",
+                                     "--output",
+                                     "/o",
+                                     "--screen",
+                                     "640x480",
+                                     "--quality",
+                                     "3",
+                                     "--music-bitrate",
+                                     "12",
+                                     "--music-rate",
+                                     "1",
+                                     "--music-stereo",
+                                     "off",
+                                     "--voice-bitrate",
+                                     "0",
+                                     "--voice-rate",
+                                     "1",
+                                     "--no-pictures",
+                                     "--no-music",
+                                     "--no-voices",
+                                     "--jobs",
+                                     "3",
+                                     "--fast"},
+                                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->source, "/g");
     EXPECT_EQ(o->output, "/o");
@@ -30,6 +50,8 @@ TEST(CommandLine, ParsesEveryOption) {
                                                                {kIdVoiceBitrate, 0},
                                                                {kIdVoiceRate, 1}}));
     EXPECT_EQ(o->unticked, (std::vector<int>{kIdPictures, kIdMusic, kIdVoices}));
+    EXPECT_EQ(o->jobs, 3);
+    EXPECT_TRUE(o->fast);
 }
 
 TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
@@ -43,7 +65,8 @@ TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
     const std::vector<std::vector<std::string>> bad = {
         {"--screen", "800x600"},   {"--quality", "4"}, {"--music-bitrate", "13"}, {"--music-rate", "2"},
-        {"--music-stereo", "yes"}, {"--source"},       {"--frobnicate"},          {"extra"}};
+        {"--music-stereo", "yes"}, {"--source"},       {"--frobnicate"},          {"extra"},
+        {"--jobs", "-1"},          {"--jobs", "65"},   {"--jobs", "two"}};
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(args, error)) << args[0];

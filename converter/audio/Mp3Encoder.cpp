@@ -134,6 +134,8 @@ std::optional<std::vector<uint8_t>> Mp3Encoder::Encode(std::span<const int16_t> 
     const int bitrate = FrameBitrate(settings.bitrateKbps, settings.sampleRate);
     if (bitrate == 0 || (settings.channels != 1 && settings.channels != 2)) return std::nullopt;
     const Library& l = *lib_;
+    std::unique_lock<std::mutex> setup;
+    if (setupLock_) setup = std::unique_lock(*setupLock_);
     lame_global_flags* gf = l.init();
     if (!gf) return std::nullopt;
     l.setChannels(gf, settings.channels);
@@ -148,6 +150,7 @@ std::optional<std::vector<uint8_t>> Mp3Encoder::Encode(std::span<const int16_t> 
         l.close(gf);
         return std::nullopt;
     }
+    if (setup) setup.unlock();
 
     const size_t frameBytes = kFrameSamples * settings.channels * sizeof(int16_t);
     std::vector<int16_t> block(kFrameSamples * settings.channels);

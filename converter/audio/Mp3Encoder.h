@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,10 @@ public:
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
 
+    // LAME fills tables that all its encoders share while it sets one up;
+    // encoders used side by side take this lock for that part.
+    void ShareSetupLock(std::mutex& lock) { setupLock_ = &lock; }
+
     bool Available() const;
     std::string Version() const;  // LAME's version text; empty when unavailable
 
@@ -46,6 +51,7 @@ public:
 private:
     struct Library;
     std::unique_ptr<Library> lib_;
+    std::mutex* setupLock_ = nullptr;
 };
 
 }  // namespace vn

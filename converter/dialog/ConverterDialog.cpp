@@ -151,6 +151,8 @@ JobSettings ConverterDialog::MakeJobSettings() {
     s.convertPictures = view_.IsChecked(kIdPictures);
     s.convertMusic = view_.IsChecked(kIdMusic);
     s.convertVoices = view_.IsChecked(kIdVoices);
+    s.workers = state_.workers;
+    s.fastCompression = state_.fastCompression;
     return s;
 }
 

@@ -32,6 +32,9 @@ struct DialogState {
     int quality = 0;     // "最高画質"
     bool stereo = true;
     bool encoderAvailable = false;
+    // Only the command line sets these; the window has no control for them.
+    int workers = 0;  // entries converted side by side; 0: one per processor
+    bool fastCompression = false;
 };
 
 // What the last job did, kept after it is deleted.
@@ -64,6 +67,8 @@ public:
     bool SetGameFolder(const std::string& hostPath);
     bool SetOutputFolder(const std::string& hostPath);
     void SetStereo(bool on);
+    void SetWorkers(int workers) { state_.workers = workers; }
+    void SetFastCompression(bool on) { state_.fastCompression = on; }
 
     const DialogState& State() const { return state_; }
     const ConvertJob* Job() const { return job_.get(); }

@@ -32,9 +32,14 @@ std::string JobContext::DataPath(const char* name) const {
 
 std::optional<std::vector<uint8_t>> JobContext::ReadEntry(const PacSource& source, const PacEntry& entry) {
     std::string error;
-    auto bytes = PacReadEntry(files, source.path.c_str(), entry, source.directory.header.method, &error);
+    auto bytes = ReadEntryOnly(source, entry, error);
     if (!bytes) LeftOut(source.path, entry.name, error, "left out");
     return bytes;
+}
+
+std::optional<std::vector<uint8_t>> JobContext::ReadEntryOnly(const PacSource& source, const PacEntry& entry,
+                                                              std::string& error) {
+    return PacReadEntry(files, source.path.c_str(), entry, source.directory.header.method, &error);
 }
 
 void JobContext::CountLeftOut(const std::string& archivePath, const char* entryName) {
@@ -46,11 +51,6 @@ void JobContext::LeftOut(const std::string& archivePath, const char* entryName, 
                          const char* result) {
     CountLeftOut(archivePath, entryName);
     Note(Cp932ToUtf8Lossy(ArchiveName(archivePath)) + ": " + Cp932ToUtf8Lossy(entryName) + ": " + why + "; " + result);
-}
-
-Mp3Encoder& JobContext::Encoder() {
-    if (!encoder_) encoder_ = std::make_unique<Mp3Encoder>();
-    return *encoder_;
 }
 
 void JobContext::WriteFailed(const std::string& what, const std::string& why) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/audio/Mp3Encoder.h"
+#include "converter/job/EntryPool.h"
 #include "converter/job/JobLog.h"
 #include "converter/job/JobProgress.h"
 #include "converter/job/JobSettings.h"
 #include "converter/job/OverrideList.h"
+#include "converter/job/SerialFiles.h"
 #include "converter/job/StagedFiles.h"
 #include "converter/pac/PacReader.h"
 #include "formats/io/FileSystem.h"
@@ -45,12 +46,24 @@ struct JobReport {
 class JobContext {
 public:
     JobContext(const JobSettings& settings, FileSystem& files, FolderOps* folders, JobProgress& progress, JobLog& log)
-        : settings(settings), staged(files, folders), files(staged), progress(progress), log_(log) {}
+        : settings(settings),
+          serial_(files),
+          staged(serial_, folders),
+          files(staged),
+          progress(progress),
+          pool(settings.workers, settings.fastCompression ? LzssMode::HashChain : LzssMode::Tree),
+          log_(log) {}
 
     const JobSettings& settings;
+
+private:
+    SerialFiles serial_;  // declared before what is built on it
+
+public:
     StagedFiles staged;
-    FileSystem& files;  // reads go through, writes are staged
+    FileSystem& files;  // reads go through, writes are staged; safe from every worker
     JobProgress& progress;
+    EntryPool pool;  // converts a step's entries side by side
     JobReport report;
 
     OverrideList overrides;            // from Update.pac
@@ -63,14 +76,15 @@ public:
     // The decoded entry; a failure is noted, counted as left out, and the
     // caller converts the entry as absent.
     std::optional<std::vector<uint8_t>> ReadEntry(const PacSource& source, const PacEntry& entry);
+    // The same without noting anything, for the workers: why it failed
+    // goes into error, for the writer to note in entry order.
+    std::optional<std::vector<uint8_t>> ReadEntryOnly(const PacSource& source, const PacEntry& entry,
+                                                      std::string& error);
 
     // Notes "Archive.pac: entry: why; result", counts and lists the entry.
     void LeftOut(const std::string& archivePath, const char* entryName, const std::string& why, const char* result);
     // Counts and lists the entry without a note.
     void CountLeftOut(const std::string& archivePath, const char* entryName);
-
-    // The encoder, loaded on first use on the worker thread.
-    Mp3Encoder& Encoder();
 
     // An output that could not be written completely stops the job; only
     // the first failure is noted, with the system's reason when there is one.
@@ -80,7 +94,6 @@ public:
 
 private:
     JobLog& log_;
-    std::unique_ptr<Mp3Encoder> encoder_;
 };
 
 }  // namespace vn

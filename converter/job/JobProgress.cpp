@@ -13,6 +13,7 @@ void JobProgress::Reset() {
 }
 
 void JobProgress::SetEntryName(const char* name) {
+    std::lock_guard lock(nameWriter_);
     size_t i = 0;
     for (; i < kNameSize && name[i] != '\0'; ++i) name_[i].store(name[i], std::memory_order_relaxed);
     name_[i].store('\0', std::memory_order_relaxed);

@@ -1,12 +1,15 @@
 #pragma once
-// The counters a running job shares with the front end. The worker writes,
-// the front end reads every 100 ms; nothing is locked, so every field is an
-// atomic. The entry name is read character by character and may briefly show
-// a mix of two names, never anything unsafe.
+// The counters a running job shares with the front end. The job's threads
+// write, the front end reads every 100 ms without a lock, so every field is
+// an atomic. The entry name is read character by character and may briefly
+// show a mix of two names, never anything unsafe; workers that start
+// entries side by side set it one at a time, so the latest one started
+// stays.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace vn {
@@ -39,6 +42,7 @@ private:
     std::atomic<uint32_t> skipped_{0};
     std::atomic<uint32_t> writeFailures_{0};
     std::array<std::atomic<char>, kNameSize + 1> name_{};
+    std::mutex nameWriter_;
     std::atomic<bool> totalFinal_{false};
     std::atomic<bool> finished_{false};
 };

@@ -20,6 +20,10 @@ struct JobSettings {
     bool convertPictures = true;  // pictures and script
     bool convertMusic = true;     // music, sound effects, system voices
     bool convertVoices = true;
+    int workers = 0;  // entries converted side by side; 0: one per processor
+    // The faster LZSS encoder: the same format, other archive bytes, the
+    // size within a fraction of a percent. Never the default.
+    bool fastCompression = false;
 };
 
 }  // namespace vn

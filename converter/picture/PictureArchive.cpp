@@ -8,10 +8,13 @@
 namespace vn {
 namespace {
 
+// Reads other entries of the same archive; what goes wrong is noted in the
+// entry's result.
 class PacEntryReader : public EntryReader {
 public:
-    PacEntryReader(const PictureArchiveJob& job, const char* path, const PacDirectory& directory)
-        : job_(job), path_(path), directory_(directory) {}
+    PacEntryReader(const PictureArchiveJob& job, const char* path, const PacDirectory& directory,
+                   std::vector<std::string>& notes)
+        : job_(job), path_(path), directory_(directory), notes_(notes) {}
 
     std::optional<std::vector<uint8_t>> ReadNamed(const std::string& name) override {
         const PacEntry* entry = PacFind(directory_, name.c_str());
@@ -26,48 +29,67 @@ public:
         return bytes;
     }
 
-    void Note(const std::string& message) override { job_.progress.Note(message); }
+    void Note(const std::string& message) override { notes_.push_back(message); }
 
 private:
     const PictureArchiveJob& job_;
     const char* path_;
     const PacDirectory& directory_;
+    std::vector<std::string>& notes_;
 };
 
 // The bytes stored for a converted entry; empty for a failed one.
-std::vector<uint8_t> Encode(const PictureArchiveJob& job, const std::string& name, const ConvertedEntry& c) {
+std::vector<uint8_t> Encode(const PictureArchiveJob& job, const std::string& name, const ConvertedEntry& c,
+                            std::vector<std::string>& notes) {
     using Kind = ConvertedEntry::Kind;
     if (c.kind == Kind::Mask) return RbpMaskFromPicture(c.picture.Picture());
     if (c.kind != Kind::Picture) return {};
     auto rbp = RbpFromPicture(c.picture.Picture(), job.qualityIndex, c.placementX, c.placementY);
     if (!rbp) {
-        job.progress.Note(name + ": the picture could not be encoded");
+        notes.push_back(name + ": the picture could not be encoded");
         return {};
     }
     return std::move(*rbp);
 }
 
-bool ConvertEntry(PictureStep step, const PictureArchiveJob& job, PacEntryReader& reader,
-                  const PictureSettings& settings, MlzWriter& writer, uint32_t index, const PacEntry& entry) {
+}  // namespace
+
+PictureEntryResult ConvertPictureArchiveEntry(PictureStep step, const PictureArchiveJob& job, const char* pacPath,
+                                              const PacDirectory& directory, uint32_t index,
+                                              LzssCompressor& compressor) {
     using Kind = ConvertedEntry::Kind;
+    PictureEntryResult result;
+    PacEntryReader reader(job, pacPath, directory, result.notes);
+    const PacEntry& entry = directory.entries[index];
     const std::string name = entry.name;
     const auto read = reader.Read(entry);
     if (!read) {
-        job.progress.AddSkipped();  // noted by the reader; the record stays zero
-        return true;
+        result.skipped = true;  // noted by the reader; the record stays zero
+        return result;
     }
-    const std::vector<uint8_t>& bytes = *read;
-    const ConvertedEntry c = ConvertPictureEntry(step, name, bytes, settings, reader);
-    if (c.kind == Kind::Skip) return true;
-    if (c.kind == Kind::Failed) job.progress.AddSkipped();
-    const bool added = c.kind == Kind::Copy ? writer.AddEntry(index, name.c_str(), bytes, kMlzMethodLzss)
-                                            : writer.AddEntry(index, ReplaceExtension(name, ".rbp").c_str(),
-                                                              Encode(job, name, c), kMlzMethodLzss);
-    if (!added) job.progress.WriteFailed(name, writer.LastError());
-    return added;
+    const PictureSettings settings{job.scalePercent, job.standTable, job.visualTable};
+    const ConvertedEntry c = ConvertPictureEntry(step, name, *read, settings, reader);
+    if (c.kind == Kind::Skip) return result;
+    result.skipped = c.kind == Kind::Failed;
+    result.add = true;
+    if (c.kind == Kind::Copy) {
+        result.name = name;
+        result.packed = MlzPack(compressor, *read, kMlzMethodLzss);
+    } else {
+        result.name = ReplaceExtension(name, ".rbp");
+        result.packed = MlzPack(compressor, Encode(job, name, c, result.notes), kMlzMethodLzss);
+    }
+    return result;
 }
 
-}  // namespace
+bool WritePictureEntry(PictureProgress& progress, MlzWriter& writer, uint32_t index, const PacEntry& entry,
+                       const PictureEntryResult& result) {
+    for (const std::string& note : result.notes) progress.Note(note);
+    if (result.skipped) progress.AddSkipped(entry.name);
+    if (!result.add || writer.AddPacked(index, result.name.c_str(), result.packed)) return true;
+    progress.WriteFailed(entry.name, writer.LastError());
+    return false;
+}
 
 bool ConvertPictureEntries(PictureStep step, const PictureArchiveJob& job, const char* pacPath,
                            const PacDirectory& directory, const char* outputPath) {
@@ -77,13 +99,13 @@ bool ConvertPictureEntries(PictureStep step, const PictureArchiveJob& job, const
         job.progress.WriteFailed(outputPath, writer.LastError());
         return false;
     }
-    const PictureSettings settings{job.scalePercent, job.standTable, job.visualTable};
-    PacEntryReader reader(job, pacPath, directory);
+    LzssCompressor compressor;
     for (uint32_t i = 0; i < count; ++i) {
         const PacEntry& entry = directory.entries[i];
         job.progress.SetEntryName(entry.name);
+        const auto result = ConvertPictureArchiveEntry(step, job, pacPath, directory, i, compressor);
         // Unfinished, the archive is discarded rather than left half written.
-        if (!ConvertEntry(step, job, reader, settings, writer, i, entry)) return false;
+        if (!WritePictureEntry(job.progress, writer, i, entry, result)) return false;
         job.progress.AddDone();
     }
     if (!writer.Finish()) {

@@ -11,6 +11,7 @@
 #include "converter/pac/PacReader.h"
 #include "converter/picture/PictureConversions.h"
 #include "formats/io/FileSystem.h"
+#include "formats/mlz/MlzWriter.h"
 
 namespace vn {
 
@@ -22,7 +23,7 @@ public:
     virtual void AddTotal(uint32_t count) = 0;
     virtual void SetEntryName(const char* name) = 0;
     virtual void AddDone() = 0;
-    virtual void AddSkipped() = 0;  // an entry that is no usable picture
+    virtual void AddSkipped(const char* entryName) = 0;  // an entry that is no usable picture
     // An entry or the archive not written (what: a path or "path: entry");
     // the conversion stops there.
     virtual void WriteFailed(const std::string& what, const std::string& why) = 0;
@@ -39,6 +40,28 @@ struct PictureArchiveJob {
 };
 
 enum class PictureArchiveResult { Written, SourceMissing, Failed };
+
+// What one entry becomes: made apart from the archive (on any thread, each
+// with its own compressor), written in entry order.
+struct PictureEntryResult {
+    bool add = false;  // false: the directory record stays all zero
+    std::string name;  // the archive's name for it
+    MlzPacked packed;
+    bool skipped = false;            // counts as left out
+    std::vector<std::string> notes;  // in the order they arose
+};
+
+// Converts entry index of the opened archive at pacPath, reading other
+// entries of it where the conversion needs them. Uses job's files and
+// settings, never its progress.
+PictureEntryResult ConvertPictureArchiveEntry(PictureStep step, const PictureArchiveJob& job, const char* pacPath,
+                                              const PacDirectory& directory, uint32_t index,
+                                              LzssCompressor& compressor);
+
+// Tells progress the entry's notes and counts and adds its bytes under its
+// index; false (told as a write failure) when the archive cannot take them.
+bool WritePictureEntry(PictureProgress& progress, MlzWriter& writer, uint32_t index, const PacEntry& entry,
+                       const PictureEntryResult& result);
 
 // Converts the entries of the opened archive at pacPath into outputPath;
 // every entry counts as done. An entry that does not decode keeps an

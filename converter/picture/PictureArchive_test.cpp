@@ -20,7 +20,7 @@ public:
     void AddTotal(uint32_t count) override { total += count; }
     void SetEntryName(const char* name) override { names.push_back(name); }
     void AddDone() override { ++done; }
-    void AddSkipped() override { ++skipped; }
+    void AddSkipped(const char*) override { ++skipped; }
     void WriteFailed(const std::string&, const std::string&) override { ++writeFailures; }
     void Note(const std::string& message) override { notes.push_back(message); }
 

@@ -11,6 +11,7 @@ EngineBase::EngineBase(Platform& p)
       archives(p.Files(), p.ProgramFolder(), p.Profile().logicalWidth),
       keyMap(p.Profile().defaultKeys),
       config(p.Files()),
+      menu(p, screen),
       defaultKeys(p.Profile().defaultKeys) {
     screen.Init(profile.logicalWidth, profile.logicalHeight);
     programFolder = p.ProgramFolder();

@@ -10,6 +10,7 @@
 
 #include "engine/frame/InputState.h"
 #include "engine/frame/KeyMap.h"
+#include "engine/frame/PopupMenu.h"
 #include "engine/frame/SystemWindow.h"
 #include "engine/graphics/ArchiveSet.h"
 #include "engine/graphics/Screen.h"
@@ -24,10 +25,10 @@ public:
     explicit EngineBase(Platform& platform);
     int32_t WindowProc(const Message& message) override;
 
-    // The popup menu: until it exists it is never open, and the keys that
-    // open it are only counted.
-    bool MenuIsOpen() const { return false; }
-    void OpenMenu() { ++menuOpenRequests; }
+    // The popup menu, drawn over the screen; while it is open no game
+    // frame runs.
+    bool MenuIsOpen() const { return menu.IsOpen(); }
+    void OpenMenu() { menu.Open(); }
 
     std::string ConfigPath() const { return programFolder + "varnek.cfg"; }
     // The pen position a pen message carries, in logical coordinates.
@@ -42,10 +43,10 @@ public:
     KeyMap keyMap;
     Settings settings;
     ConfigFile config;
+    PopupMenu menu;
     std::array<uint16_t, 8> defaultKeys;
     std::string programFolder;  // Shift-JIS, with its trailing backslash
     bool skipping = false;      // the message window's skip switch
-    int menuOpenRequests = 0;
     bool saveFolderReady = false;
 
 private:

@@ -43,6 +43,7 @@ GameSystem::GameSystem(Platform& p)
       graphics(p, screen, tick),
       story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
              [this] { return Keys(); }, [this] { return Input(); }}),
+      saves(p, p.Files()),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
       modes{{ModeTitle, "title", {}},
@@ -57,8 +58,16 @@ GameSystem::GameSystem(Platform& p)
         EyeCatchLinks{graphics, archives, settings, tick, sound, bgm, volumes, fatalFlags, [this] { return Input(); },
                       [this] { story.ClearForEyeCatch(); },
                       [this](const std::string& name) { story.records.AddSeenPicture(name); }}));
+    saves.SetFolder(savePath);
+    story.UseSaveRequests(MakeSaveRequests());
     // The device may call back at once; the mixer is whole by now.
     sound.Open(p.WaveOutDevice());
+}
+
+nlohmann::json GameSystem::DumpBacklog() const {
+    nlohmann::json out = story.backlog.Dump(platform);
+    out["view"] = story.View().Dump();
+    return out;
 }
 
 nlohmann::json GameSystem::DumpState() {
@@ -75,7 +84,9 @@ nlohmann::json GameSystem::DumpState() {
         {"input", std::move(input)},
         {"keys", DumpKeys(keyMap)},
         {"settings", DumpSettings(settings, platform)},
-        {"menu", {{"openRequests", menuOpenRequests}}},
+        {"menu", menu.Dump(platform)},
+        {"saves", DumpSaves()},
+        {"backlog", DumpBacklog()},
         {"graphics", graphics.Dump()},
         {"sound", std::move(soundPart)},
         {"story", story.Dump()},
@@ -93,13 +104,14 @@ nlohmann::json GameSystem::DumpState() {
 int32_t GameSystem::WindowProc(const Message& m) {
     switch (m.id) {
         case MsgDestroy:
+            SaveSystemData();
             settings.WriteBack(config, ConfigPath().c_str());
             configWritten = true;
             PostQuit(0);
             return 0;
         case MsgPaint: PresentWhole(platform, screen); return 0;
         case MsgClose: DestroyMainWindow(); return 0;
-        case MsgCommand: return 0;  // the popup menu's commands; no menu is built yet
+        case MsgCommand: OnCommand(static_cast<int>(m.wParam & 0xFFFF)); return 0;
         default: return GameBase::WindowProc(m);
     }
 }
@@ -113,6 +125,8 @@ void GameSystem::InitGame() {
     }
     bgm.SetMode(settings.Get(Setting::PCM));
     bgm.wholeFileInMemory = settings.Get(Setting::MEM_STREAM) != 0;
+    BuildMenu();
+    LoadSystemData();
     story.LoadTables();
     volumes.ApplyDeviceVolume();
     gameMode = ModeTitle;
@@ -134,8 +148,7 @@ int GameSystem::MessageLoop() {
 
 void GameSystem::IdleStep() {
     if (MenuIsOpen()) {
-        input.Latch(true, settings.Get(Setting::LOCK_SKIP) != 0, skipping);
-        platform.Sleep(1);
+        MenuStep();
         return;
     }
     if (movie.IsPlaying()) {
@@ -175,10 +188,32 @@ void GameSystem::MovieStep() {
     }
 }
 
+void GameSystem::MenuStep() {
+    input.Latch(true, settings.Get(Setting::LOCK_SKIP) != 0, skipping);
+    menu.Step(input);
+    // No frame runs, but whoever watches from outside counts the 16 ms
+    // steps of the frame clock.
+    if (clock.Due(platform.Tick())) {
+        platform.FrameDue();
+        ++frame;
+        if (observer != nullptr) observer->AfterFrame(*this);
+    } else {
+        platform.Sleep(1);
+    }
+}
+
+// Saving is offered while a story runs (its eye catch included), not at
+// the title, in a replay or while the backlog is shown.
+void GameSystem::UpdateStoryMenus() {
+    const bool canSave = gameMode == ModeScript || gameMode == ModeEyeCatch;
+    menu.SetStoryState(storyAvailable, canSave);
+}
+
 void GameSystem::AdvanceMannerMode() {
     const int mode = settings.Get(Setting::DISP_FREE_MODE);
     if (mode >= 0 && mode <= 2) settings.Set(Setting::DISP_FREE_MODE, (mode + 1) % 3);
     input.countD = 0;
+    ShowSetting(Setting::DISP_FREE_MODE);
     story.FreeDisplayChanged();
 }
 
@@ -187,6 +222,7 @@ void GameSystem::RunFrame() {
     graphics.BeginFrame();
     if (input.countD == 1) AdvanceMannerMode();
     modes.Run(gameMode);
+    UpdateStoryMenus();
     if (fatalFlags != 0) {
         DestroyMainWindow();
     } else {

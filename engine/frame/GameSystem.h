@@ -11,6 +11,7 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/persist/SaveFiles.h"
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Movie.h"
 #include "engine/sound/Mp3Decoder.h"
@@ -60,6 +61,27 @@ public:
     // One object per part, the frame's own fields at the top.
     nlohmann::json DumpState();
 
+    // The save slots: index 0-14 the listed slots, 600 the choice slot.
+    void SaveToSlot(int index);
+    // False, with the story as it was, when the slot cannot be loaded.
+    bool LoadFromSlot(int index);
+    // Labels, pictures and marks of the load and save menus.
+    void RefreshSlotMenus();
+    void ReturnToLastChoice();
+    void LoadSystemData();
+    void SaveSystemData();
+    // Each slot's state and label, "newest", "choiceSaveReady".
+    nlohmann::json DumpSaves() const;
+    // The entries ("count", newest first, UTF-8) and the view.
+    nlohmann::json DumpBacklog() const;
+
+    // The popup menu: its tree, the marks of every setting, its commands.
+    void BuildMenu();
+    void OnCommand(int id);
+    void ShowSetting(Setting setting);
+    void ShowAllSettings();
+    void SelectFont(int index);
+
     // Plays data\jmv\name (Shift-JIS) as the title plays its opening;
     // false when it cannot be played.
     bool StartMovie(const std::string& name);
@@ -71,7 +93,10 @@ public:
     SoundVolumes volumes;
     Graphics graphics;
     Story story;
+    SaveFiles saves;
     ModeTable modes;
+    std::vector<std::string> fontList;  // the fonts the font menu offers
+    bool storyAvailable = true;         // loading is on offer (never cleared)
     FrameObserver* observer = nullptr;
 
     uint32_t frame = 0;  // frames run so far, and 16 ms steps of a playing movie
@@ -79,6 +104,9 @@ public:
 
 private:
     void AdvanceMannerMode();
+    void MenuStep();
+    void UpdateStoryMenus();
+    std::unique_ptr<SaveRequests> MakeSaveRequests();
     void MovieStep();
 };
 

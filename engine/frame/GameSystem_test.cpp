@@ -261,7 +261,7 @@ TEST_F(GameSystemTest, ConfigurationReachesTheKeyMapAndTheMenuKeys) {
     game->WindowProc({MsgKeyDown, 0x28, 0});
     EXPECT_EQ(game->input.countDown, 1);
     Key(*game, 0x5A);  // KEY_START with KEY_CEN_CTRL 1 opens the menu
-    EXPECT_EQ(game->menuOpenRequests, 1);
+    EXPECT_TRUE(game->MenuIsOpen());
     EXPECT_EQ(game->input.countStart, 0);
 }
 
@@ -269,10 +269,10 @@ TEST_F(GameSystemTest, WithoutTheCentreKeyOnlyBOpensTheMenu) {
     WriteConfig("[SYSTEM_CONFIG]\r\nKEY_CEN_CTRL=0\r\n[KEY_CONFIG]\r\nKEY_START=0D\r\n");
     auto game = Start(Sigmarion3Profile());
     game->WindowProc({MsgKeyDown, 0x0D, 0});
-    EXPECT_EQ(game->menuOpenRequests, 0);
+    EXPECT_FALSE(game->MenuIsOpen());
     EXPECT_EQ(game->input.countStart, 1);
     game->WindowProc({MsgKeyDown, 0x58, 0});
-    EXPECT_EQ(game->menuOpenRequests, 1);
+    EXPECT_TRUE(game->MenuIsOpen());
     EXPECT_EQ(game->input.countB, 0);
 }
 

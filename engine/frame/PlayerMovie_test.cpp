@@ -13,26 +13,7 @@
 namespace vn::test {
 namespace {
 
-uint64_t Fnv1a(const std::string& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
-std::string Hex(uint64_t v) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
-// The pinned hash of a name in the file beside the test ("name hash" lines).
-std::string Pinned(const std::string& name) {
-    std::istringstream lines(ReadText(VN_MOVIE_PIN));
-    for (std::string key, hash; lines >> key >> hash;) {
-        if (key == name) return hash;
-    }
-    return "";
-}
+std::string Pinned(const std::string& name) { return PinnedHash(VN_MOVIE_PIN, name); }
 
 struct Build {
     const char* name;

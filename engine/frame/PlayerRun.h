@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -25,6 +27,28 @@ inline std::string ReadText(const std::filesystem::path& p) {
 }
 
 // The exit status of a shell command line.
+inline uint64_t Fnv1a(std::string_view bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+inline std::string Hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// The pinned hash of name in a hash list beside a test ("name hash" lines);
+// empty when it is not there.
+inline std::string PinnedHash(const std::filesystem::path& list, const std::string& name) {
+    std::istringstream lines(ReadText(list));
+    for (std::string key, hash; lines >> key >> hash;) {
+        if (key == name) return hash;
+    }
+    return "";
+}
+
 inline int RunCommand(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

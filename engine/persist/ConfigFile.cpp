@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/persist/SafeFile.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {
@@ -178,12 +179,7 @@ bool ConfigFile::Flush() {
     for (const std::string& line : lines_) text += line + "\r\n";
     lines_.clear();
     if (!writable_) return false;
-    const std::string temporary = path + ".new";
-    auto out = files_.Create(temporary.c_str());
-    if (!out) return false;
-    const bool written = out->Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    if (!out->Close() || !written) return false;
-    return files_.Replace(temporary.c_str(), path.c_str());
+    return WriteFileSafely(files_, path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace vn

@@ -38,6 +38,18 @@ void Backlog::AppendEntry(int32_t speaker, std::string_view voice, std::string_v
     entries_.push_back(MakeEntry(speaker, voice, text));
 }
 
+std::vector<uint8_t> Backlog::Serialise() const {
+    std::vector<BacklogRecord> records;
+    records.reserve(entries_.size());
+    for (const Entry& e : entries_) records.push_back({e.speaker, e.voice, e.text});
+    return WriteBacklogBlock(records);
+}
+
+void Backlog::Restore(const std::vector<BacklogRecord>& stored) {
+    entries_.clear();
+    for (const BacklogRecord& e : stored) AppendEntry(e.speaker, e.voice, e.text);
+}
+
 nlohmann::json Backlog::Dump(const Platform& platform) const {
     nlohmann::json entries = nlohmann::json::array();
     for (const Entry& e : entries_) {

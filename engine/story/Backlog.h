@@ -8,9 +8,11 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/persist/Settings.h"
 #include "engine/platform/interface/Platform.h"
+#include "formats/save/SlotFile.h"
 
 namespace vn {
 
@@ -38,6 +40,10 @@ public:
     const Entry* GetEntry(size_t n) const { return n < entries_.size() ? &entries_[n] : nullptr; }
     size_t EntryCount() const { return entries_.size(); }
     void ClearEntries() { entries_.clear(); }
+    // The saved form: count, entries newest first, length.
+    std::vector<uint8_t> Serialise() const;
+    // A loaded save's entries, in stored order, in place of the list.
+    void Restore(const std::vector<BacklogRecord>& stored);
 
     // The kept text of a message: its double-byte characters.
     static std::string KeptText(std::string_view text);

@@ -83,10 +83,10 @@ public:
 
     // A whole string into a 32-bit surface with the glyph machinery (x, y
     // and size in design units), colour and coverage written as they are.
-    bool DrawStringToSurface(std::string_view text, Surface& surface, int x, int y, int size, uint32_t colour);
+    bool DrawStringToSurface(std::string_view text, Surface& surface, int x, int y, int size, uint32_t colour) override;
     // The text colour of a speaker: MESSAGE_COLOR by speaker group when
     // MES_COLOR_USE is on, else white.
-    uint32_t SpeakerColour(int32_t speaker) const;
+    uint32_t SpeakerColour(int32_t speaker) const override;
 
     // The mascot figure (re)built for MASCOT_CHAR_MODE: when the window is
     // made, when the setting changes and after loading.

@@ -81,3 +81,34 @@ TEST(SampleStory, RunsFromTheFirstScriptToTheEndWithoutStopping) {
 }
 
 }  // namespace
+
+// A line's voice comes from the voice archive on channel 2 when voices are
+// switched on, and is heard in the captured sound.
+TEST(SampleStory, AVoicedLinePlaysItsVoiceFromTheArchive) {
+    const char* data = std::getenv("VN_SAMPLE_DATA");
+    ASSERT_NE(data, nullptr) << "run through ctest (fixture sample_data)";
+    const fs::path root = fs::temp_directory_path() / ("vn_sample_voice_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(fs::path(data) / "320x240" / "data", root / "data", fs::copy_options::recursive);
+    fs::copy_file(VN_OPALINE, root / "Opaline.ovl");
+    std::ofstream(root / "varnek.cfg") << "[VOICE_CONFIG]\r\nVOICE_PLAY=2\r\nVOICE_VOL=50\r\n";
+    // Two clicks: the third line is the first with a voice ("@V0101").
+    std::ofstream(root / "events.txt") << "200 key C\n300 key C\n";
+    const std::string command = std::string(VN_PLAYER_SIGMARION3) + " --headless --root " + root.string() +
+                                " --events " + (root / "events.txt").string() +
+                                " --start-script 共通01.bin --frames 340 --dump-state " + (root / "end.json").string() +
+                                " 2>" + (root / "err.txt").string();
+    ASSERT_EQ(RunCommand(command), 0) << ReadText(root / "err.txt");
+
+    const auto end = nlohmann::json::parse(ReadText(root / "end.json"));
+    nlohmann::json voice;
+    for (const auto& channel : end["sound"]["channels"])
+        if (channel["channel"] == 2) voice = channel;
+    ASSERT_FALSE(voice.is_null()) << end["sound"]["channels"];
+    EXPECT_EQ(voice["name"], "0101.mp3");
+    EXPECT_EQ(voice["playing"], true);
+    EXPECT_EQ(voice["volume"], 50);  // VOICE_VOL × MASTER_VOL ÷ 100
+    EXPECT_GT(voice["positionMs"], 0);
+    fs::remove_all(root);
+}

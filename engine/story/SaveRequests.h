@@ -21,18 +21,19 @@ public:
     virtual bool LoadSlot(int slot) = 0;
 };
 
-// stand-in until the save slots: every request goes to the log, and nothing
-// is written or read.
-class StandInSaveRequests : public SaveRequests {
+// A story built without the save folder (alone, as its tests build it):
+// every request goes to the log, and nothing is written or read. The game
+// puts in the real slots (GameSystem's SaveToSlot and LoadFromSlot).
+class NoSaveSlots : public SaveRequests {
 public:
-    explicit StandInSaveRequests(Platform& platform) : platform_(platform) {}
+    explicit NoSaveSlots(Platform& platform) : platform_(platform) {}
     void SaveToSlot(int slot) override {
         ++saves;
-        platform_.Log("save to slot " + std::to_string(slot) + " asked for; there are no save slots yet");
+        platform_.Log("save to slot " + std::to_string(slot) + " asked for; this story has no save slots");
     }
     bool LoadSlot(int slot) override {
         ++loads;
-        platform_.Log("load of slot " + std::to_string(slot) + " asked for; there are no save slots yet");
+        platform_.Log("load of slot " + std::to_string(slot) + " asked for; this story has no save slots");
         return false;
     }
     int saves = 0, loads = 0;

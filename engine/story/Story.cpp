@@ -17,10 +17,7 @@ public:
     bool IsRead(int32_t identity) override { return story_.IsRead(story_.machine.scriptName, identity); }
     bool VisualMasked() override { return *story_.machine.Word(RowFreeMask) != 0; }
     void RemoveFace() override { story_.pictures.ShowFace(-1, story_.links.fatalFlags); }
-    void OpenBacklog() override {
-        story_.links.gameMode = Story::kModeBacklog;
-        story_.links.modeStep = 0;
-    }
+    void OpenBacklog() override { story_.OpenBacklog(); }
     void SaveToSlot(int slot) override { story_.Saves().SaveToSlot(slot); }
     bool LoadSlot(int slot) override { return story_.Saves().LoadSlot(slot); }
 
@@ -36,15 +33,22 @@ Story::Story(const StoryLinks& l)
       sound(l.mixer, l.bgm, l.settings, l.archives),
       backlog(l.settings),
       commands_(std::make_unique<CommandIndex>()),
-      voice_(l.mixer, l.archives.voiceArchivePath),
-      saves_(std::make_unique<StandInSaveRequests>(l.platform)),
+      voice_(l.mixer, l.archives.voiceArchivePath, l.archives.voiceArchive),
+      saves_(std::make_unique<NoSaveSlots>(l.platform)),
       hooks_(std::make_unique<StoryHooks>(*this)),
       message_(
           std::make_unique<MessageWindow>(MessageLinks{l.platform, l.graphics, l.archives, l.settings, l.tick, voice_,
                                                        backlog, *hooks_, *hooks_, window, l.fatalFlags, l.input})),
       choice_(std::make_unique<ChoiceMenu>(
           ChoiceLinks{l.platform, l.graphics, l.archives, l.tick, *hooks_, l.fatalFlags, l.input,
-                      [this](const TextOrigin& origin) { Message().SetTextOrigin(origin); }})) {}
+                      [this](const TextOrigin& origin) { Message().SetTextOrigin(origin); }})) {
+    view_ = std::make_unique<BacklogView>(BacklogViewLinks{
+        l.platform, l.graphics, l.archives, l.settings, l.tick, backlog, machine.speakerNames, voice_, l.fatalFlags,
+        [this](std::string_view text, Surface& surface, int y, uint32_t colour) {
+            return Message().DrawStringToSurface(text, surface, 0, y, 24, colour);
+        },
+        [this](int32_t speaker) { return Message().SpeakerColour(speaker); }});
+}
 
 Story::~Story() = default;
 
@@ -138,6 +142,7 @@ void Story::ClearForEyeCatch() {
 
 void Story::ResetStory() {
     Graphics& g = links.graphics;
+    view_->Close();
     machine.Unload();
     sound.Reset();
     Message().Reset(window);
@@ -161,6 +166,7 @@ void Story::ResetStory() {
     message = {};
     choices = {};
     saveRecord = SaveRecord();
+    saveBacklog = WriteBacklogBlock({});
     machine.currentIndex = 0;
     machine.ClearWords(RowFirstCounter, RowLastVariable);
     machine.ClearWords(RowMonth, RowRoute);
@@ -169,7 +175,17 @@ void Story::ResetStory() {
 
 void Story::FreeDisplayChanged() { ApplyFreeDisplay(true); }
 
+void Story::OpenBacklog() {
+    links.gameMode = kModeBacklog;
+    links.modeStep = 0;
+    view_->Open();
+}
+
 void Story::BacklogViewFrame() {
+    // A backlog mode entered some other way (a load) opens the view first.
+    if (!view_->IsOpen()) view_->Open();
+    MessageKeys keys = links.input();
+    if (view_->Frame(keys)) return;
     Message().ReturnFromBacklog();
     links.gameMode = kModeScript;
     links.modeStep = 0;

@@ -20,6 +20,7 @@
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/story/Backlog.h"
+#include "engine/story/BacklogView.h"
 #include "engine/story/MessageKeys.h"
 #include "engine/story/SaveRequests.h"
 #include "engine/story/ScriptMachine.h"
@@ -31,6 +32,8 @@
 #include "engine/story/VoiceChannel.h"
 #include "formats/info/InfoTables.h"
 #include "formats/save/SaveRecord.h"
+#include "formats/save/SlotFile.h"
+#include "formats/save/SystemData.h"
 
 namespace vn {
 
@@ -87,6 +90,13 @@ public:
     // false when its script cannot be loaded (the story is then back at the
     // title).
     bool RestoreSavePoint(const SaveRecord& record);
+    // A loaded slot in place of the story: the save point, then the
+    // backlog it carried. False, with the story as it was, when the slot's
+    // script cannot be read.
+    bool RestoreSlot(const SlotFile& slot);
+    // What the system data keeps, and putting it back at start-up.
+    SystemData CollectSystemData() const;
+    void ApplySystemData(const SystemData& data);
     // After KEY_D moved DISP_FREE_MODE.
     void FreeDisplayChanged();
 
@@ -103,6 +113,7 @@ public:
     SaveRequests& Saves() { return *saves_; }
     MessageSide& Message() { return *message_; }
     ChoiceSide& Choice() { return *choice_; }
+    const ChoiceSide& Choice() const { return *choice_; }
     // Null until the eye catch is put in: the command then sets the date
     // and route and shows nothing.
     EyeCatchSide* EyeCatch() { return eyeCatch_.get(); }
@@ -114,9 +125,11 @@ public:
     // offset, name, operand and a push-text's text, tab-separated, UTF-8.
     void SetTrace(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }
 
-    // The game mode of the backlog view (stand-in until the backlog view:
-    // it closes on its first frame, the window back as it was).
+    // The backlog view: opened from the message window, run as game mode
+    // 95, closed back into the story with the window as it was.
+    void OpenBacklog();
     void BacklogViewFrame();
+    const BacklogView& View() const { return *view_; }
 
     nlohmann::json Dump() const;
     // The message and the window as the state dump shows them: "active",
@@ -141,8 +154,9 @@ public:
     ChoiceList choices;
     Backlog backlog;
     SaveRecord saveRecord;
-    uint32_t waitStartTick = 0;  // the tick waits and the auto advance count from
-    uint32_t loads = 0;          // scripts loaded so far
+    std::vector<uint8_t> saveBacklog = WriteBacklogBlock({});  // the backlog as the save point found it
+    uint32_t waitStartTick = 0;                                // the tick waits and the auto advance count from
+    uint32_t loads = 0;                                        // scripts loaded so far
 
     // Where the machine stopped on an instruction it cannot run; pc stays
     // there and the story goes no further.
@@ -171,6 +185,7 @@ private:
     void Trace(const ScriptInstruction& in);
 
     std::unique_ptr<CommandIndex> commands_;
+    std::unique_ptr<BacklogView> view_;
     MixerVoiceChannel voice_;
     std::unique_ptr<SaveRequests> saves_;
     std::unique_ptr<StoryHooks> hooks_;  // what the window and the menu ask of the story

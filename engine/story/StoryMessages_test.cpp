@@ -106,7 +106,12 @@ TEST(StoryMessages, TheBacklogKeyLeavesForTheViewWhichGivesTheWindowBack) {
     EXPECT_EQ(rig.countUp, 0);
     EXPECT_FALSE(rig.story->window.shown);
     EXPECT_EQ(rig.story->DumpMessage()["userHidden"], true);
+    EXPECT_TRUE(rig.story->View().IsOpen());
+    rig.story->BacklogViewFrame();  // the view stays until a key closes it
+    EXPECT_EQ(rig.gameMode, Story::kModeBacklog);
+    rig.countA = 1;
     rig.story->BacklogViewFrame();
+    EXPECT_FALSE(rig.story->View().IsOpen());
     EXPECT_EQ(rig.gameMode, Story::kModeScript);
     EXPECT_TRUE(rig.story->window.shown);
     EXPECT_EQ(rig.story->DumpMessage()["userHidden"], false);

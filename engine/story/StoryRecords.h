@@ -34,6 +34,13 @@ public:
     const std::vector<std::string>& SeenPictures() const { return seenPictures_; }
     const std::vector<std::string>& VisitedScripts() const { return visitedScripts_; }
 
+    // The records read from the system data, in place of these.
+    void Restore(std::vector<ReadMarks> marks, std::vector<std::string> seen, std::vector<std::string> visited) {
+        readMarks_ = std::move(marks);
+        seenPictures_ = std::move(seen);
+        visitedScripts_ = std::move(visited);
+    }
+
     nlohmann::json Dump(const Platform& platform) const;
 
 private:

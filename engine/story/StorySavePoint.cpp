@@ -170,6 +170,7 @@ void Story::TakeSavePoint() {
     r.fillWithLevel = g.fillWithLevel;
     r.clearBeforeDraw = g.clearBeforeDraw;
     saveRecord = r;
+    saveBacklog = backlog.Serialise();
 }
 
 bool Story::RestoreSavePoint(const SaveRecord& r) {
@@ -203,6 +204,42 @@ bool Story::RestoreSavePoint(const SaveRecord& r) {
     if (r.musicName[0] != '\0') sound.PlayMusic(r.musicName);
     saveRecord = r;
     return true;
+}
+
+bool Story::RestoreSlot(const SlotFile& slot) {
+    // Checked first: a slot whose script is gone leaves the story running.
+    ArchiveSet& a = links.archives;
+    if (!a.scriptArchive.ReadEntry(a.scriptArchivePath.c_str(), slot.record.scriptName)) {
+        links.platform.Log(std::string("the save's script ") + slot.record.scriptName +
+                           " cannot be read; the story goes on as it was");
+        return false;
+    }
+    view_->Close();
+    backlog.ClearEntries();
+    if (!RestoreSavePoint(slot.record)) return false;
+    backlog.Restore(slot.backlog);
+    saveBacklog = backlog.Serialise();
+    const ScreenScale screen = links.graphics.Scale();
+    links.graphics.MarkDirty({0, 0, screen.width, screen.height});
+    return true;
+}
+
+SystemData Story::CollectSystemData() const {
+    SystemData d;
+    d.seenPictures = records.SeenPictures();
+    d.visitedScripts = records.VisitedScripts();
+    d.markFlags = machine.markFlags;
+    d.sceneFlags = machine.sceneFlags;
+    for (const StoryRecords::ReadMarks& m : records.Marks()) d.readMarks.push_back({m.file, m.identities});
+    return d;
+}
+
+void Story::ApplySystemData(const SystemData& d) {
+    std::vector<StoryRecords::ReadMarks> marks;
+    for (const SystemData::ReadMarks& m : d.readMarks) marks.push_back({m.file, m.identities});
+    records.Restore(std::move(marks), d.seenPictures, d.visitedScripts);
+    machine.markFlags = d.markFlags;
+    machine.sceneFlags = d.sceneFlags;
 }
 
 }  // namespace vn

@@ -9,11 +9,14 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/interface/Platform.h"
 #include "engine/story/StoryPictures.h"
 
 namespace vn {
+
+class Surface;
 
 // The message window's flags a save point stores beside the pictures'
 // tint and dark overlay.
@@ -88,6 +91,11 @@ public:
     virtual void DrawGlyphs() {}
     // The backlog view has closed: the window back as the player left it.
     virtual void ReturnFromBacklog() {}
+    // A line of the backlog view into a surface at design position (x, y);
+    // false when nothing could be drawn.
+    virtual bool DrawStringToSurface(std::string_view, Surface&, int, int, int, uint32_t) { return false; }
+    // The text colour of a speaker.
+    virtual uint32_t SpeakerColour(int32_t) const { return 0xFFFFFF; }
     virtual nlohmann::json Dump(const Platform& platform) const = 0;
 };
 

@@ -25,9 +25,10 @@ public:
 
     // archivePath is the voice archive ("data\voice.mlz" in the program's
     // folder), Shift-JIS.
-    MixerVoiceChannel(SoundMixer& mixer, const std::string& archivePath) : mixer_(mixer), archivePath_(archivePath) {}
+    MixerVoiceChannel(SoundMixer& mixer, const std::string& archivePath, MlzArchive& archive)
+        : mixer_(mixer), archivePath_(archivePath), archive_(archive) {}
     void Play(const std::string& file, int volume) override {
-        mixer_.Start(kChannel, file, archivePath_, volume, 0, false, true, false);
+        mixer_.Start(kChannel, file, archivePath_, &archive_, volume, 0, false, true, false);
     }
     bool Playing() override { return mixer_.IsPlaying(kChannel) != 0; }
     void Stop() override { mixer_.Stop(kChannel); }
@@ -36,6 +37,7 @@ public:
 private:
     SoundMixer& mixer_;
     const std::string& archivePath_;
+    MlzArchive& archive_;
 };
 
 }  // namespace vn

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <numeric>
 
-#include "formats/jbp/JbpTransform.h"
-
 namespace vn {
 namespace {
 
 constexpr int kLookupBits = 9;
+// Codes and value bits of up to this many bits are read with one look-up.
+constexpr int kAcFastBits = 10;
+constexpr uint8_t kEndOfBlock = 0xFE, kSlow = 0xFF;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;  // far above any picture or movie frame
 constexpr size_t kRleCodedMax = 2048;             // 1024 bytes, each at most two coded bytes
 
@@ -24,6 +25,11 @@ constexpr std::array<uint8_t, 256> MakeReverse() {
 }
 constexpr std::array<uint8_t, 256> kReverse = MakeReverse();
 
+inline int ValueOf(uint32_t b, int c) {
+    if (c == 0) return 0;
+    return b >= (1u << (c - 1)) ? static_cast<int>(b) : static_cast<int>(b) - (1 << c) + 1;
+}
+
 }  // namespace
 
 // Where the parts of one stream lie, after every size has been checked.
@@ -35,47 +41,42 @@ struct JbpDecoder::Streams {
 };
 
 // Bits of 32-bit little-endian words, least significant first. Reads past
-// the end give zero bits and mark the reader overrun.
+// the end give zero bits and mark the reader overrun. Refill() makes at
+// least 32 bits ready; Peek and Skip then work on those without checks.
 class JbpDecoder::BitReader {
 public:
-    explicit BitReader(std::span<const uint8_t> bytes) : bytes_(bytes), totalBits_(bytes.size() * 8) {}
+    explicit BitReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    uint32_t Peek(int n) {
-        if (count_ < n) Refill();
-        return static_cast<uint32_t>(buffer_) & ((1u << n) - 1);
+    void Refill() {
+        if (count_ >= 32) return;
+        const uint64_t word = next_ < bytes_.size() ? GetU32(&bytes_[next_]) : 0;  // sizes are word multiples
+        next_ += 4;
+        buffer_ |= word << count_;
+        count_ += 32;
     }
+    uint32_t Peek(int n) const { return static_cast<uint32_t>(buffer_) & ((1u << n) - 1); }
     void Skip(int n) {
         buffer_ >>= n;
         count_ -= n;
-        used_ += n;
     }
     uint32_t Bit() {
+        Refill();
         const uint32_t b = Peek(1);
         Skip(1);
         return b;
     }
-    // n value bits, most significant first.
+    // n (at most 16) value bits, most significant first.
     uint32_t Value(int n) {
+        Refill();
         const uint32_t raw = Peek(n);
         Skip(n);
         const uint32_t reversed = kReverse[raw & 0xFF] << 8 | kReverse[raw >> 8];
         return reversed >> (16 - n);
     }
-    bool Overrun() const { return used_ > totalBits_; }
+    bool Overrun() const { return next_ * 8 - count_ > bytes_.size() * 8; }
 
 private:
-    void Refill() {
-        while (count_ <= 32) {
-            uint64_t word = 0;
-            if (next_ + 4 <= bytes_.size()) word = GetU32(&bytes_[next_]);
-            next_ += 4;
-            buffer_ |= word << count_;
-            count_ += 32;
-        }
-    }
     std::span<const uint8_t> bytes_;
-    uint64_t totalBits_;
-    uint64_t used_ = 0;
     uint64_t buffer_ = 0;
     int count_ = 0;
     size_t next_ = 0;
@@ -154,6 +155,7 @@ bool JbpDecoder::Prepare(std::span<const uint8_t> stream, Streams& s) {
     if (!dcTree_.Build(s.dcCounts) || !acTree_.Build(s.acCounts)) return Fail("counts too large");
     BuildLookup(dcTree_, dcLookup_);
     BuildLookup(acTree_, acLookup_);
+    BuildAcFast();
     return DecodeDc(s);
 }
 
@@ -166,8 +168,33 @@ void JbpDecoder::BuildLookup(const JbpTree& tree, std::vector<Lookup>& lookup) {
     }
 }
 
+// Every kAcFastBits bits the stream may hold next: a coefficient symbol
+// whose code and value bits fit is decoded whole, an end of block by its
+// code; zero runs, and codes or values that do not fit, take the tree.
+void JbpDecoder::BuildAcFast() {
+    acFast_.resize(size_t{1} << kAcFastBits);
+    for (uint32_t bits = 0; bits < acFast_.size(); ++bits) {
+        int node = acTree_.Root(), length = 0;
+        while (!acTree_.IsLeaf(node) && length < kAcFastBits) node = acTree_.Child(node, (bits >> length++) & 1);
+        AcFast e{0, static_cast<uint8_t>(length), kSlow};
+        const int c = node & 15;
+        if (!acTree_.IsLeaf(node) || node >= 0xF0) {
+            e.run = kSlow;
+        } else if (node == 0) {
+            e.run = kEndOfBlock;
+        } else if (length + c <= kAcFastBits) {
+            uint32_t b = 0;  // most significant first
+            for (int i = 0; i < c; ++i) b = b << 1 | ((bits >> (length + i)) & 1);
+            e = {static_cast<int16_t>(ValueOf(b, c)), static_cast<uint8_t>(length + c),
+                 static_cast<uint8_t>(node >> 4)};
+        }
+        acFast_[bits] = e;
+    }
+}
+
 // The symbol, or -1 when the walk ran past the stream's end.
 int JbpDecoder::DecodeSymbol(BitReader& bits, const JbpTree& tree, const std::vector<Lookup>& lookup) {
+    bits.Refill();
     const Lookup e = lookup[bits.Peek(kLookupBits)];
     bits.Skip(e.length);
     int node = e.node;
@@ -176,11 +203,6 @@ int JbpDecoder::DecodeSymbol(BitReader& bits, const JbpTree& tree, const std::ve
         if (bits.Overrun()) return -1;
     }
     return bits.Overrun() ? -1 : node;
-}
-
-inline int ValueOf(uint32_t b, int c) {
-    if (c == 0) return 0;
-    return b >= (1u << (c - 1)) ? static_cast<int>(b) : static_cast<int>(b) - (1 << c) + 1;
 }
 
 bool JbpDecoder::DecodeDc(const Streams& s) {
@@ -198,11 +220,29 @@ bool JbpDecoder::DecodeDc(const Streams& s) {
     return true;
 }
 
-// Decodes one block's AC symbols; put(natural index, value) receives every
-// coefficient the stream sets.
+// Decodes one block's AC symbols; put(zig-zag position, value) receives
+// every coefficient the stream sets.
 template <class Put>
 bool JbpDecoder::DecodeAc(BitReader& bits, Put put) {
+    // The reader is checked for overrun once per block: bits past the end
+    // read as zeros until then.
+    const auto pastEnd = [&] {
+        return Fail(bits.Overrun() ? "AC stream ends early" : "AC coefficient past the end of a block");
+    };
     for (int pos = 1; pos < 64;) {
+        bits.Refill();
+        const AcFast e = acFast_[bits.Peek(kAcFastBits)];
+        if (e.run < 15) {
+            bits.Skip(e.length);
+            pos += e.run;
+            if (pos > 63) return pastEnd();
+            put(pos++, e.value);
+            continue;
+        }
+        if (e.run == kEndOfBlock) {
+            bits.Skip(e.length);
+            break;
+        }
         const int symbol = DecodeSymbol(bits, acTree_, acLookup_);
         if (symbol < 0) return Fail("AC stream ends early");
         if (symbol == 0) break;
@@ -212,9 +252,9 @@ bool JbpDecoder::DecodeAc(BitReader& bits, Put put) {
             continue;
         }
         pos += symbol >> 4;
-        if (pos > 63) return Fail("AC coefficient past the end of a block");
+        if (pos > 63) return pastEnd();
         const int c = symbol & 15;
-        put(kJbpZigZag[pos++], ValueOf(bits.Value(c), c));
+        put(pos++, ValueOf(bits.Value(c), c));
     }
     return bits.Overrun() ? Fail("AC stream ends early") : true;
 }
@@ -232,7 +272,9 @@ std::optional<JbpCoefficients> JbpDecoder::DecodeCoefficients(std::span<const ui
     for (int64_t b = 0; b < s.blocks; ++b) {
         int16_t* levels = &out.blocks[b * 64];
         levels[0] = dc_[b];
-        if (!DecodeAc(bits, [&](int at, int v) { levels[at] = static_cast<int16_t>(v); })) return std::nullopt;
+        if (!DecodeAc(bits, [&](int pos, int v) { levels[kJbpZigZag[pos]] = static_cast<int16_t>(v); })) {
+            return std::nullopt;
+        }
     }
     return out;
 }
@@ -256,67 +298,37 @@ bool JbpDecoder::DecodePixels(const Streams& s, std::span<uint16_t> out) {
     const int mbHigh = JbpPadded(header_.height) / 16;
     if (out.size() < static_cast<size_t>(stride) * mbHigh * 16) return Fail("output buffer too small");
     BitReader bits(s.ac);
-    int32_t blocks[6][64];
+    alignas(64) int32_t blocks[6][64];
+    // The tables in zig-zag order, as the coefficients arrive.
+    int32_t zigZagQuant[2][64];
+    for (int t = 0; t < 2; ++t) {
+        for (int pos = 0; pos < 64; ++pos) zigZagQuant[t][pos] = quant_[t][kJbpZigZag[pos]];
+    }
     const int16_t* dc = dc_.data();
     for (int my = 0; my < mbHigh; ++my) {
         for (int mx = 0; mx < mbWide; ++mx) {
+            std::memset(blocks, 0, sizeof blocks);
+            unsigned acBlocks = 0;
             for (int b = 0; b < 6; ++b) {
-                const auto& q = quant_[b < 4 ? 0 : 1];
+                const int32_t* q = zigZagQuant[b < 4 ? 0 : 1];
                 int32_t* block = blocks[b];
                 // Dequantised values are bounded to 16 bits, which no real
                 // coefficient reaches, so that no sum of the transform can
                 // overflow.
+                block[0] = std::clamp(*dc++ * q[0], -32768, 32767);
                 bool hasAc = false;
-                auto put = [&](int at, int v) {
-                    block[at] = std::clamp(v * q[at], -32768, 32767);
+                auto put = [&](int pos, int v) {
+                    block[kJbpZigZag[pos]] = std::clamp(v * q[pos], -32768, 32767);
                     hasAc = true;
                 };
-                std::fill_n(block, 64, 0);
-                put(0, *dc++);
-                hasAc = false;
                 if (!DecodeAc(bits, put)) return false;
-                if (hasAc) {
-                    JbpInverseTransform(block);
-                } else {
-                    // What the transform gives for a block without AC terms.
-                    std::fill_n(block, 64, block[0] >> 3);
-                }
+                acBlocks |= unsigned{hasAc} << b;
             }
-            ColourMacroblock(blocks, &out[(size_t{static_cast<size_t>(my)} * 16) * stride + mx * 16], stride);
+            kernels_.reconstruct(blocks, acBlocks, &out[static_cast<size_t>(my) * 16 * stride + mx * 16],
+                                 static_cast<size_t>(stride));
         }
     }
     return true;
-}
-
-// JFIF pairing: C1 (Cb) weights blue with 1.772, C2 (Cr) red with 1.402, in
-// 16-bit fixed point with arithmetic shifts; one chroma sample covers 2 × 2
-// luminance samples. Clamping to 0..255 and packing are done with plain
-// arithmetic, which gives what the 768-entry tables give and lets the
-// compiler work on whole rows.
-void JbpDecoder::ColourMacroblock(int32_t blocks[6][64], uint16_t* out, int stride) {
-    for (int cy = 0; cy < 8; ++cy) {
-        int32_t b[16], r[16], g[16];
-        for (int x = 0; x < 16; ++x) {
-            const int64_t cb = blocks[4][cy * 8 + x / 2], cr = blocks[5][cy * 8 + x / 2];
-            b[x] = static_cast<int32_t>((cb * 116129) >> 16);
-            r[x] = static_cast<int32_t>((cr * 91881) >> 16);
-            g[x] = static_cast<int32_t>((cb * 22553 + cr * 46801) >> 16);
-        }
-        for (int dy = 0; dy < 2; ++dy) {
-            const int y = cy * 2 + dy;
-            uint16_t* row = out + static_cast<size_t>(y) * stride;
-            for (int half = 0; half < 2; ++half) {
-                const int32_t* luma = blocks[(y / 8) * 2 + half] + (y % 8) * 8;
-                for (int x = 0; x < 8; ++x) {
-                    const int32_t yv = luma[x] + 128;
-                    const int32_t blue = std::clamp(yv + b[half * 8 + x], 0, 255);
-                    const int32_t green = std::clamp(yv - g[half * 8 + x], 0, 255);
-                    const int32_t red = std::clamp(yv + r[half * 8 + x], 0, 255);
-                    row[half * 8 + x] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
-                }
-            }
-        }
-    }
 }
 
 }  // namespace vn

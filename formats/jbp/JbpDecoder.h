@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/jbp/JbpKernels.h"
 #include "formats/jbp/JbpLayout.h"
 #include "formats/jbp/JbpTree.h"
 
@@ -19,6 +20,10 @@ namespace vn {
 
 class JbpDecoder {
 public:
+    // The SIMD kernels unless others are asked for; every kernel gives the
+    // same pixels.
+    explicit JbpDecoder(JbpKernels kernels = JbpSimdKernels()) : kernels_(kernels) {}
+
     // The header alone, checked for size and magic. Pictures whose padded
     // area exceeds 64 Mpixel are refused by the decoder.
     static std::optional<JbpHeader> ReadHeader(std::span<const uint8_t> stream);
@@ -44,6 +49,13 @@ private:
         uint16_t node;
         uint8_t length;
     };
+    // A code and its value bits read at once: run = zero coefficients
+    // before the value, or kEndOfBlock, or kSlow (walk the tree instead).
+    struct AcFast {
+        int16_t value;
+        uint8_t length;
+        uint8_t run;
+    };
 
     bool Fail(const char* message);
     bool Prepare(std::span<const uint8_t> stream, Streams& s);
@@ -53,9 +65,10 @@ private:
     template <class Put>
     bool DecodeAc(BitReader& bits, Put put);
     void BuildLookup(const JbpTree& tree, std::vector<Lookup>& lookup);
+    void BuildAcFast();
     int DecodeSymbol(BitReader& bits, const JbpTree& tree, const std::vector<Lookup>& lookup);
-    static void ColourMacroblock(int32_t blocks[6][64], uint16_t* out, int stride);
 
+    JbpKernels kernels_;
     JbpHeader header_;
     std::array<uint32_t, kJbpDcSymbols> dcCounts_{};
     std::array<uint32_t, kJbpAcSymbols> acCounts_{};
@@ -63,6 +76,7 @@ private:
     bool hasQuant_ = false;
     JbpTree dcTree_, acTree_;
     std::vector<Lookup> dcLookup_, acLookup_;
+    std::vector<AcFast> acFast_;
     std::vector<int16_t> dc_;
     std::string error_;
 };

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "formats/jbp/JbpDecoder.h"
+#include "formats/jbp/JbpReference_test.h"
 #include "formats/jbp/JbpTree.h"
 #include "formats/jbp/JbpWriter.h"
 
@@ -146,6 +147,50 @@ TEST(JbpStream, RandomCoefficientsRoundTripExactly) {
     EXPECT_EQ(back->blocks, in.blocks);
     EXPECT_EQ(back->quant, in.quant);
     EXPECT_EQ(back->width, 40);
+}
+
+// The decoder reads codes and values through look-up tables; the tree
+// walked bit by bit must give the same coefficients. Skewed statistics give
+// codes longer than the tables, large values do not fit them either.
+TEST(JbpDecoder, TableReadingAgreesWithTheTreeWalk) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 60; ++round) {
+        JbpCoefficients in = Blank(16 + 8 * (round % 7), 16 + 8 * (round % 5));
+        const bool skewed = round % 3 == 0;
+        for (size_t i = 0; i < in.blocks.size(); ++i) {
+            int v = 0;
+            if (i % 64 == 0) {
+                v = static_cast<int>(random() % 2001) - 1000;
+            } else if (random() % (skewed ? 3 : 6) == 0) {
+                // Mostly ±1; now and then any category up to 15.
+                const int c = skewed && random() % 8 == 0 ? 1 + random() % 15 : 1 + random() % 2;
+                v = static_cast<int>(random() % (1u << c)) | 1 << (c - 1);
+                if (random() % 2) v = -v;
+            }
+            in.blocks[i] = static_cast<int16_t>(v);
+        }
+        const auto stream = Write(in);
+        JbpDecoder decoder;
+        const auto table = decoder.DecodeCoefficients(stream);
+        ASSERT_TRUE(table) << decoder.LastError();
+        const auto walked = test::ReferenceCoefficients(stream);
+        ASSERT_TRUE(walked);
+        ASSERT_EQ(table->blocks, walked->blocks) << round;
+        ASSERT_EQ(table->blocks, in.blocks) << round;
+
+        // Changed bytes: the decoder may refuse more than the plain reading
+        // (it checks the counts), but never decodes differently.
+        for (int n = 0; n < 10; ++n) {
+            auto bad = stream;
+            const size_t at = bad.size() - 1 - random() % std::min<size_t>(bad.size() - 44, 64);
+            bad[at] = static_cast<uint8_t>(random());
+            const auto fast = decoder.DecodeCoefficients(bad);
+            if (!fast) continue;
+            const auto plain = test::ReferenceCoefficients(bad);
+            ASSERT_TRUE(plain) << round << " " << n;
+            ASSERT_EQ(fast->blocks, plain->blocks) << round << " " << n;
+        }
+    }
 }
 
 TEST(JbpStream, WriterRefusesValuesBeyondFifteenBits) {

@@ -1,14 +1,11 @@
 #include "formats/jbp/JbpTransform.h"
 
+#include <algorithm>
+
 namespace vn {
 namespace {
 
-// 0.541196100, 0.765366865, -1.847759065, 1.175875602, -0.899976223,
-// -2.562915447, -1.961570560, -0.390180644, 1.501321110, 0.298631336,
-// 3.072711026, 2.053119869 times 65536.
-constexpr int32_t k0541 = 35467, k0765 = 50159, kN1847 = -121094, k1175 = 77062;
-constexpr int32_t kN0899 = -58980, kN2562 = -167963, kN1961 = -128553, kN0390 = -25570;
-constexpr int32_t k1501 = 98390, k0298 = 19571, k3072 = 201373, k2053 = 134553;
+using namespace jbpk;
 
 // The 64-bit product keeps hostile coefficients from overflowing; for every
 // value a real stream holds it equals the 32-bit one.
@@ -74,6 +71,34 @@ void JbpInverseTransform(int32_t block[64]) {
             continue;
         }
         Pass(row, 1, 3);
+    }
+}
+
+// 16-bit fixed point with arithmetic shifts. Clamping to 0..255 and packing
+// are done with plain arithmetic, which gives what the 768-entry tables give.
+void JbpColourMacroblock(const int32_t (*blocks)[64], uint16_t* out, size_t stride) {
+    for (int cy = 0; cy < 8; ++cy) {
+        int32_t b[16], r[16], g[16];
+        for (int x = 0; x < 16; ++x) {
+            const int64_t cb = blocks[4][cy * 8 + x / 2], cr = blocks[5][cy * 8 + x / 2];
+            b[x] = static_cast<int32_t>((cb * kBlueCb) >> 16);
+            r[x] = static_cast<int32_t>((cr * kRedCr) >> 16);
+            g[x] = static_cast<int32_t>((cb * kGreenCb + cr * kGreenCr) >> 16);
+        }
+        for (int dy = 0; dy < 2; ++dy) {
+            const int y = cy * 2 + dy;
+            uint16_t* row = out + static_cast<size_t>(y) * stride;
+            for (int half = 0; half < 2; ++half) {
+                const int32_t* luma = blocks[(y / 8) * 2 + half] + (y % 8) * 8;
+                for (int x = 0; x < 8; ++x) {
+                    const int32_t yv = luma[x] + 128;
+                    const int32_t blue = std::clamp(yv + b[half * 8 + x], 0, 255);
+                    const int32_t green = std::clamp(yv - g[half * 8 + x], 0, 255);
+                    const int32_t red = std::clamp(yv + r[half * 8 + x], 0, 255);
+                    row[half * 8 + x] = static_cast<uint16_t>((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
+                }
+            }
+        }
     }
 }
 

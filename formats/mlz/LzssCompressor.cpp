@@ -1,56 +1,96 @@
 #include "formats/mlz/LzssCompressor.h"
 
+#include "formats/mlz/LzssHashChain.h"
+
+#include <bit>
+#include <cstring>
+
 namespace vn {
+namespace {
+
+// Eight window bytes as one number that orders like the bytes do.
+inline uint64_t Word(const uint8_t* at) {
+    uint64_t v;
+    std::memcpy(&v, at, 8);
+    return __builtin_bswap64(v);
+}
+
+}  // namespace
+
+LzssCompressor::LzssCompressor(LzssMode mode) {
+    if (mode == LzssMode::HashChain) hashChain_ = std::make_unique<LzssHashChain>();
+}
+
+LzssCompressor::~LzssCompressor() = default;
+
+std::optional<std::vector<uint8_t>> LzssCompressor::Compress(std::span<const uint8_t> source) {
+    return hashChain_ ? hashChain_->Compress(source) : CompressWithTree(source);
+}
 
 void LzssCompressor::ResetTree() {
-    for (int i = N + 1; i <= N + 256; ++i) right_[i] = Nil;
+    for (int i = N + 1; i <= N + 256; ++i) Right(i) = Nil;
     for (int i = 0; i < N; ++i) parent_[i] = Nil;
 }
 
 void LzssCompressor::InsertNode(int r) {
     const uint8_t* key = &window_[r];
-    int cmp = 1;
-    int p = N + 1 + key[0];
-    right_[r] = left_[r] = Nil;
-    matchLength_ = 0;
-    for (;;) {
-        if (cmp >= 0) {
-            if (right_[p] == Nil) {
-                right_[p] = r;
-                parent_[r] = p;
-                return;
-            }
-            p = right_[p];
-        } else {
-            if (left_[p] == Nil) {
-                left_[p] = r;
-                parent_[r] = p;
-                return;
-            }
-            p = left_[p];
-        }
-        int i = 1;
-        for (; i < F; ++i) {
-            cmp = key[i] - window_[p + i];
-            if (cmp != 0) break;
-        }
-        // Only a strictly longer match wins, so the first met among equals stays.
-        if (i > matchLength_) {
-            matchPosition_ = p;
-            matchLength_ = i;
-            if (i >= F) break;
-        }
+    // Bytes 1 to 16 of the key; byte 0 chose the tree.
+    const uint64_t key1 = Word(key + 1), key9 = Word(key + 9);
+    // Inside a repeat the string after the last full match is often in the
+    // tree whole. Strings in the tree are all different, so the walk would
+    // end at that node: take it without walking.
+    const int follow = (lastFull_ + 1) & (N - 1);
+    if (lastFull_ != Nil && follow != r && parent_[follow] != Nil && window_[follow] == key[0] &&
+        Word(&window_[follow + 1]) == key1 && Word(&window_[follow + 9]) == key9) {
+        matchPosition_ = lastFull_ = follow;
+        matchLength_ = F;
+        return Replace(follow, r);
     }
-    // Full-length match: r takes p's place in the tree.
+    lastFull_ = Nil;
+    int p = N + 1 + key[0];
+    int side = 1;  // the holder's only child is its right one
+    Left(r) = Right(r) = Nil;
+    int bestLength = 0, bestPosition = 0;
+    for (int next = Right(p); next != Nil;) {
+        p = next;
+        // The first differing byte picks the side, as comparing byte by byte
+        // would, and gives the length matched (1 to 17). Both children and
+        // the node's bytes are read at once and nothing branches on them, so
+        // the walk waits for one read per level.
+        const int left = Left(p), right = Right(p);
+        const uint64_t node1 = Word(&window_[p + 1]), node9 = Word(&window_[p + 9]);
+        const uint64_t second = 0 - static_cast<uint64_t>(key1 == node1);  // all ones: bytes 9 to 16 decide
+        const uint64_t k = key1 ^ ((key1 ^ key9) & second), n = node1 ^ ((node1 ^ node9) & second);
+        side = k > n;
+        const int i = 1 + (std::countl_zero(k ^ n) + static_cast<int>(second & 64)) / 8;
+        // Only a strictly longer match wins, so the first met among equals stays.
+        const int better = 0 - static_cast<int>(i > bestLength);
+        bestPosition ^= (bestPosition ^ p) & better;
+        bestLength ^= (bestLength ^ i) & better;
+        if (i >= F) {
+            matchPosition_ = lastFull_ = p;
+            matchLength_ = F;
+            return Replace(p, r);
+        }
+        next = side ? right : left;
+    }
+    matchPosition_ = bestPosition;
+    matchLength_ = bestLength;
+    child_[side][p] = r;
+    parent_[r] = p;
+}
+
+// A full-length match: r takes p's place in the tree.
+void LzssCompressor::Replace(int p, int r) {
     parent_[r] = parent_[p];
-    left_[r] = left_[p];
-    right_[r] = right_[p];
-    parent_[left_[p]] = r;
-    parent_[right_[p]] = r;
-    if (right_[parent_[p]] == p) {
-        right_[parent_[p]] = r;
+    Left(r) = Left(p);
+    Right(r) = Right(p);
+    parent_[Left(p)] = r;
+    parent_[Right(p)] = r;
+    if (Right(parent_[p]) == p) {
+        Right(parent_[p]) = r;
     } else {
-        left_[parent_[p]] = r;
+        Left(parent_[p]) = r;
     }
     parent_[p] = Nil;
 }
@@ -58,37 +98,37 @@ void LzssCompressor::InsertNode(int r) {
 void LzssCompressor::DeleteNode(int p) {
     if (parent_[p] == Nil) return;
     int q;
-    if (right_[p] == Nil) {
-        q = left_[p];
-    } else if (left_[p] == Nil) {
-        q = right_[p];
+    if (Right(p) == Nil) {
+        q = Left(p);
+    } else if (Left(p) == Nil) {
+        q = Right(p);
     } else {
-        q = left_[p];
-        if (right_[q] != Nil) {
+        q = Left(p);
+        if (Right(q) != Nil) {
             do {
-                q = right_[q];
-            } while (right_[q] != Nil);
-            right_[parent_[q]] = left_[q];
-            parent_[left_[q]] = parent_[q];
-            left_[q] = left_[p];
-            parent_[left_[p]] = q;
+                q = Right(q);
+            } while (Right(q) != Nil);
+            Right(parent_[q]) = Left(q);
+            parent_[Left(q)] = parent_[q];
+            Left(q) = Left(p);
+            parent_[Left(p)] = q;
         }
-        right_[q] = right_[p];
-        parent_[right_[p]] = q;
+        Right(q) = Right(p);
+        parent_[Right(p)] = q;
     }
     parent_[q] = parent_[p];
-    if (right_[parent_[p]] == p) {
-        right_[parent_[p]] = q;
+    if (Right(parent_[p]) == p) {
+        Right(parent_[p]) = q;
     } else {
-        left_[parent_[p]] = q;
+        Left(parent_[p]) = q;
     }
     parent_[p] = Nil;
 }
-
-std::optional<std::vector<uint8_t>> LzssCompressor::Compress(std::span<const uint8_t> source) {
+std::optional<std::vector<uint8_t>> LzssCompressor::CompressWithTree(std::span<const uint8_t> source) {
     if (source.empty()) return std::nullopt;
     window_.fill(0);
     ResetTree();
+    lastFull_ = Nil;
 
     size_t next = 0;  // next source byte to enter the window
     int s = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// The archive's LZSS expander. One object owns the 2048-byte window.
+// The archive's LZSS expander. The output is its own window: a match's
+// absolute window position is turned into a distance back into the bytes
+// already written (bytes before the start are the window's initial zeros),
+// so nothing is copied twice and no state is kept between calls.
 
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -17,11 +19,10 @@ class LzssExpander {
 public:
     // Expands source into dest, never writing past dest's end. The stream
     // must describe exactly dest.size() bytes; anything else is refused.
+    // Whole groups are copied in runs while input and output have room for
+    // a group's worst case; the rest goes item by item with every bound
+    // checked.
     LzssResult Expand(std::span<uint8_t> dest, std::span<const uint8_t> source);
-
-private:
-    static constexpr unsigned N = 2048;
-    std::array<uint8_t, N> window_{};
 };
 
 }  // namespace vn

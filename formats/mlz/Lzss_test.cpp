@@ -5,6 +5,7 @@
 
 #include "formats/mlz/LzssCompressor.h"
 #include "formats/mlz/LzssExpander.h"
+#include "formats/mlz/LzssReference_test.h"
 
 namespace vn {
 namespace {
@@ -111,6 +112,111 @@ TEST(Lzss, RoundTripsManySizesAndKinds) {
             EXPECT_EQ(out, source) << kind << " " << size;
         }
     }
+}
+
+// Random groups: literals and matches at any window position and length, so
+// every distance appears, overlapping matches and matches into the zero
+// window at the start included. Returns the stream and the size it describes.
+std::pair<Bytes, size_t> RandomStream(std::mt19937& rng, int groups) {
+    Bytes stream;
+    size_t size = 0;
+    for (int g = 0; g < groups; ++g) {
+        const uint8_t flags = static_cast<uint8_t>(rng());
+        stream.push_back(flags);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (flags >> bit & 1) {
+                stream.push_back(static_cast<uint8_t>(rng()));
+                size += 1;
+            } else {
+                const uint8_t b1 = static_cast<uint8_t>(rng());
+                stream.push_back(static_cast<uint8_t>(rng()));
+                stream.push_back(b1);
+                size += (b1 & 0x0F) + 2;
+            }
+        }
+    }
+    return {stream, size};
+}
+
+// The run-copying expander against the byte-by-byte one: the same result
+// and, when it succeeds, the same bytes.
+void ExpectSameAsReference(const Bytes& stream, size_t size, const char* what) {
+    Bytes fast(size, 0xEE), plain(size, 0xEE);
+    LzssExpander expander;
+    const LzssResult result = expander.Expand(fast, stream);
+    ASSERT_EQ(result, test::ReferenceExpand(plain, stream)) << what << " " << size;
+    if (result == LzssResult::Ok) {
+        ASSERT_EQ(fast, plain) << what << " " << size;
+    }
+}
+
+TEST(LzssExpand, RunCopyingAgreesWithByteByByteOnRandomStreams) {
+    std::mt19937 rng(77);
+    for (int n = 0; n < 400; ++n) {
+        const auto [stream, size] = RandomStream(rng, 1 + static_cast<int>(rng() % 600));
+        ExpectSameAsReference(stream, size, "whole");
+        // Cut streams and wrong sizes take the checked path at other places.
+        ExpectSameAsReference(stream, size - rng() % 40, "shorter size");
+        ExpectSameAsReference(stream, size + rng() % 40, "larger size");
+        Bytes cut(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(rng() % stream.size()));
+        ExpectSameAsReference(cut, size, "cut");
+    }
+}
+
+TEST(LzssExpand, RunCopyingAgreesWithByteByByteOnRealStreams) {
+    std::mt19937 rng(5);
+    LzssCompressor compressor;
+    for (const std::string kind : {"random", "zeros", "text", "picture", "runs"}) {
+        for (size_t size : {1u, 17u, 200u, 2049u, 70001u}) {
+            const Bytes source = Sample(kind, size, rng);
+            ExpectSameAsReference(*compressor.Compress(source), size, kind.c_str());
+        }
+    }
+}
+
+// The compressor's walk against the tree as first written: the same bytes
+// for every kind of input, long inputs that wrap the window many times and
+// inputs near the look-ahead's edge.
+TEST(LzssCompress, SameBytesAsTheReferenceTree) {
+    std::mt19937 rng(99);
+    LzssCompressor compressor;
+    test::ReferenceCompressor reference;
+    for (const std::string kind : {"random", "zeros", "text", "picture", "runs"}) {
+        for (size_t size : {1u, 2u, 16u, 17u, 18u, 33u, 2047u, 2048u, 2049u, 4113u, 100000u}) {
+            const Bytes source = Sample(kind, size, rng);
+            ASSERT_EQ(compressor.Compress(source), reference.Compress(source)) << kind << " " << size;
+        }
+    }
+    // Few symbols and long shared prefixes: many equal matches to choose from.
+    for (int n = 0; n < 20; ++n) {
+        Bytes source(1000 + rng() % 30000);
+        const unsigned symbols = 2 + rng() % 4;
+        for (auto& b : source) b = static_cast<uint8_t>(rng() % symbols);
+        ASSERT_EQ(compressor.Compress(source), reference.Compress(source)) << n;
+    }
+}
+
+// The faster encoder: other match positions, the same stream format. Its
+// streams expand to the input; its size stays within 1% of the tree's on
+// the kinds of data the archives hold.
+TEST(LzssCompress, HashChainRoundTripsAndStaysNearTheTreeSize) {
+    std::mt19937 rng(8);
+    LzssCompressor tree, fast(LzssMode::HashChain);
+    LzssExpander expander;
+    for (const std::string kind : {"random", "zeros", "text", "picture", "runs"}) {
+        for (size_t size : {1u, 2u, 3u, 17u, 18u, 2047u, 2048u, 2049u, 5000u, 100000u}) {
+            const Bytes source = Sample(kind, size, rng);
+            const auto packed = fast.Compress(source);
+            ASSERT_TRUE(packed.has_value());
+            Bytes out(size);
+            ASSERT_EQ(expander.Expand(out, *packed), LzssResult::Ok) << kind << " " << size;
+            ASSERT_EQ(out, source) << kind << " " << size;
+            if (size >= 5000) {
+                EXPECT_LE(packed->size(), tree.Compress(source)->size() * 101 / 100) << kind << " " << size;
+            }
+        }
+    }
+    EXPECT_FALSE(fast.Compress({}).has_value());
 }
 
 TEST(Lzss, ZerosCompressWell) {

@@ -48,14 +48,17 @@ bool MlzWriter::Add(uint32_t index, const char* name, std::span<const uint8_t> s
     return true;
 }
 
-bool MlzWriter::AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes, uint32_t method) {
+MlzPacked MlzPack(LzssCompressor& compressor, std::span<const uint8_t> bytes, uint32_t method) {
     const auto expanded = static_cast<uint32_t>(bytes.size());
-    if (method == kMlzMethodLzss) {
-        auto packed = compressor_.Compress(bytes);
-        if (!packed) return Add(index, name, {}, 0, kMlzMethodStored);
-        return Add(index, name, *packed, expanded, kMlzMethodLzss);
-    }
-    return Add(index, name, bytes, expanded, method);
+    if (method != kMlzMethodLzss) return {{bytes.begin(), bytes.end()}, expanded, method};
+    auto packed = compressor.Compress(bytes);
+    if (!packed) return {{}, 0, kMlzMethodStored};
+    return {std::move(*packed), expanded, kMlzMethodLzss};
+}
+
+bool MlzWriter::AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes, uint32_t method) {
+    if (method != kMlzMethodLzss) return Add(index, name, bytes, static_cast<uint32_t>(bytes.size()), method);
+    return AddPacked(index, name, MlzPack(compressor_, bytes, method));
 }
 
 bool MlzWriter::Finish() {

@@ -13,6 +13,18 @@
 
 namespace vn {
 
+// An entry's bytes as the archive stores them, made apart from the writer
+// (on any thread, with that thread's compressor) and added in order later.
+struct MlzPacked {
+    std::vector<uint8_t> stored;
+    uint32_t expandedSize = 0;
+    uint32_t method = 0;
+};
+
+// Compresses the bytes for method 1 (an empty entry becomes an empty
+// method-0 entry); other methods keep the bytes as they are.
+MlzPacked MlzPack(LzssCompressor& compressor, std::span<const uint8_t> bytes, uint32_t method);
+
 class MlzWriter {
 public:
     explicit MlzWriter(FileSystem& files) : files_(files) {}
@@ -24,6 +36,9 @@ public:
     // Compresses the bytes for method 1 (an empty entry is stored as an
     // empty method-0 entry) and adds them.
     bool AddEntry(uint32_t index, const char* name, std::span<const uint8_t> bytes, uint32_t method);
+    bool AddPacked(uint32_t index, const char* name, const MlzPacked& packed) {
+        return Add(index, name, packed.stored, packed.expandedSize, packed.method);
+    }
     // Writes the header and directory again and closes the file. The archive
     // is consistent only after this returns true.
     bool Finish();

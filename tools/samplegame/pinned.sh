@@ -5,7 +5,9 @@
 # committed list and names every entry that differs; "update" rewrites it.
 #
 # usage: pinned.sh check|update install|data-320x240|data-640x480 PIN_DIR WORK
-#          SAMPLEGAME [CONVVARNEK MLZ]
+#          SAMPLEGAME [CONVVARNEK MLZ [WORKERS]]
+# WORKERS is passed to the converter as --jobs (default: one per processor);
+# the tree must not depend on it.
 set -euo pipefail
 mode="$1"
 what="$2"
@@ -14,6 +16,7 @@ work="$4"
 samplegame="$5"
 convert="${6:-}"
 mlz="${7:-}"
+workers="${8:-0}"
 
 fail() { echo "pinned.sh: $*" >&2; exit 1; }
 
@@ -57,7 +60,7 @@ mkdir -p "$work"
 "$samplegame" "$work/install" > /dev/null
 tree="$work/install"
 if [[ -n "$screen" ]]; then
-  "$convert" --source "$work/install" --output "$work/play" --screen "$screen" > /dev/null
+  "$convert" --source "$work/install" --output "$work/play" --screen "$screen" --jobs "$workers" > /dev/null
   tree="$work/play"
 fi
 hash_tree "$tree" > "$work/actual.sha256"

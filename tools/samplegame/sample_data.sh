@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The sample game converted for both screens, pictures and scripts only, for
-# the tests that compose scenes from its pictures: OUT/320x240, OUT/640x480.
+# The sample game converted for both screens, for the tests that compose
+# scenes from its pictures and run its story: OUT/320x240 (with its voices),
+# OUT/640x480 (pictures and scripts only).
 set -euo pipefail
 samplegame="$1" convVarnek="$2" out="$3"
 rm -rf "$out"
 mkdir -p "$out/320x240" "$out/640x480"
 "$samplegame" "$out/install" > /dev/null
-for size in 320x240 640x480; do
-  "$convVarnek" --source "$out/install" --output "$out/$size" --screen "$size" --no-music --no-voices > /dev/null
-done
+"$convVarnek" --source "$out/install" --output "$out/320x240" --screen 320x240 --no-music > /dev/null
+"$convVarnek" --source "$out/install" --output "$out/640x480" --screen 640x480 --no-music --no-voices > /dev/null
 rm -rf "$out/install"

@@ -5,6 +5,17 @@
 #include "host/Cp932.h"
 
 namespace vn {
+namespace {
+
+// One entry as a worker leaves it for the writer.
+struct Repacked {
+    std::optional<std::vector<uint8_t>> bytes;  // after the override
+    bool unreadable = false;
+    std::string error;
+    MlzPacked packed;
+};
+
+}  // namespace
 
 void RepackEntries(JobContext& job, const PacSource& source, const std::string& output, bool overrides,
                    KeepEntry keep) {
@@ -14,23 +25,36 @@ void RepackEntries(JobContext& job, const PacSource& source, const std::string& 
         job.WriteFailed(output, writer.LastError());
         return;
     }
-    for (uint32_t i = 0; i < entries.size(); ++i) {
+    std::vector<Repacked> results(entries.size());
+    bool written = true;
+    const auto convert = [&](size_t i, EntryWorker& worker) {
         const PacEntry& entry = entries[i];
         job.progress.SetEntryName(entry.name);
-        auto bytes = job.ReadEntry(source, entry);
+        Repacked& r = results[i];
+        r.bytes = job.ReadEntryOnly(source, entry, r.error);
+        r.unreadable = !r.bytes;
         const OverrideEntry* replacement = overrides ? job.overrides.Find(entry.name) : nullptr;
         // An override stands in even for an entry of Script.pac that does not decode.
-        if (replacement) bytes = replacement->bytes;
-        if (bytes) {
-            if (keep) keep(job, entry, *bytes);
+        if (replacement) r.bytes = replacement->bytes;
+        if (r.bytes) r.packed = MlzPack(worker.compressor, *r.bytes, kMlzMethodLzss);
+    };
+    const auto write = [&](size_t i) {
+        const PacEntry& entry = entries[i];
+        Repacked r = std::move(results[i]);
+        if (r.unreadable) job.LeftOut(source.path, entry.name, r.error, "left out");
+        if (r.bytes) {
+            if (keep) keep(job, entry, *r.bytes);
             // Unfinished, the archive is discarded rather than left half written.
-            if (!writer.AddEntry(i, entry.name, *bytes, kMlzMethodLzss)) {
-                return job.WriteFailed(output + ": " + entry.name, writer.LastError());
+            if (!writer.AddPacked(static_cast<uint32_t>(i), entry.name, r.packed)) {
+                job.WriteFailed(output + ": " + entry.name, writer.LastError());
+                return written = false;
             }
         }
         job.progress.AddDone();
-    }
-    if (!writer.Finish()) job.WriteFailed(output, writer.LastError());
+        return true;
+    };
+    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
+    if (written && !writer.Finish()) job.WriteFailed(output, writer.LastError());
 }
 
 }  // namespace vn

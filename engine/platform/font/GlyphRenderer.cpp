@@ -47,6 +47,29 @@ char32_t FirstCodePoint(std::string_view s) {
 
 }  // namespace
 
+std::vector<std::string> GlyphRenderer::Families() {
+    std::vector<std::string> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcChar8* format = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        const std::string kind = reinterpret_cast<char*>(format);
+        if (kind != "TrueType" && kind != "CFF") continue;
+        const std::string name = reinterpret_cast<char*>(family);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return names;
+}
+
 struct GlyphRenderer::Library {
     FT_Library ft = nullptr;
     FT_Face face = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vn {
 
@@ -22,6 +23,9 @@ public:
     // The font file for a face name (UTF-8); "ＭＳ ゴシック" and names that
     // fontconfig only substitutes fall back to a Japanese monospaced face.
     static std::string ResolveFace(const std::string& faceUtf8);
+    // Every scalable TrueType or OpenType family fontconfig knows (UTF-8),
+    // each once, in fontconfig's order.
+    static std::vector<std::string> Families();
 
     static constexpr int kBoldWeight = 600;  // from here on a glyph is bold
 

@@ -1,6 +1,7 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,36 @@ namespace vn {
 HeadlessPlatform::HeadlessPlatform(const BuildProfile& profile, std::string programFolder,
                                    std::vector<ScriptedEvent> events, std::string audioOut)
     : EmulatedPlatform(profile, std::move(programFolder)), events_(std::move(events)), wave_(std::move(audioOut)) {}
+
+void HeadlessPlatform::UseDeviceClock(const std::array<int, 6>& t) {
+    std::tm start{};
+    start.tm_year = t[0] - 1900;
+    start.tm_mon = t[1] - 1;
+    start.tm_mday = t[2];
+    start.tm_hour = t[3];
+    start.tm_min = t[4];
+    start.tm_sec = t[5];
+    deviceStart_ = static_cast<int64_t>(timegm(&start));
+}
+
+DeviceStatus HeadlessPlatform::GetDeviceStatus() {
+    if (!deviceStart_) return EmulatedPlatform::GetDeviceStatus();
+    const std::time_t now = static_cast<std::time_t>(*deviceStart_ + clock_ / 1000);
+    std::tm t{};
+    gmtime_r(&now, &t);
+    DeviceStatus s;
+    s.year = t.tm_year + 1900;
+    s.month = t.tm_mon + 1;
+    s.day = t.tm_mday;
+    s.hour = t.tm_hour;
+    s.minute = t.tm_min;
+    s.second = t.tm_sec;
+    s.batteryPercent = 80;
+    s.memoryLoadPercent = 25;
+    s.freeMemoryBytes = int64_t{48} << 20;
+    s.freeStorageBytes = int64_t{1024} << 20;
+    return s;
+}
 
 void HeadlessPlatform::Sleep(uint32_t ms) {
     constexpr uint32_t kStepMs = 16;
@@ -75,7 +106,10 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const BuildProfile& profile, co
         }
         events = std::move(*parsed);
     }
-    return std::make_unique<HeadlessPlatform>(profile, std::move(*folder), std::move(events), options.audioOut);
+    auto platform =
+        std::make_unique<HeadlessPlatform>(profile, std::move(*folder), std::move(events), options.audioOut);
+    if (const auto start = ParseDeviceClock(options.deviceClock)) platform->UseDeviceClock(*start);
+    return platform;
 }
 
 }  // namespace vn

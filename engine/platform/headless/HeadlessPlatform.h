@@ -3,8 +3,10 @@
 // advances it without sleeping), input from an event file timed by frame
 // number, the build's own frame buffer layout.
 
+#include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ class HeadlessPlatform : public EmulatedPlatform {
 public:
     HeadlessPlatform(const BuildProfile& profile, std::string programFolder, std::vector<ScriptedEvent> events,
                      std::string audioOut = {});
+
+    // A made-up device from then on: its clock starts at start (year,
+    // month, day, hour, minute, second) and follows the virtual clock;
+    // battery 80 %, 48 MiB of memory free at 25 % load, 1,024 MiB storage.
+    void UseDeviceClock(const std::array<int, 6>& start);
+    DeviceStatus GetDeviceStatus() override;
 
     bool RaiseRunningInstance() override { return false; }  // tests run several players at once
     bool CreateMainWindow() override { return true; }
@@ -53,6 +61,7 @@ private:
     HeadlessWaveOut wave_;
     uint32_t framesStarted_ = 0;
     std::string title_;
+    std::optional<int64_t> deviceStart_;  // seconds, counted as UTC so that no time zone moves them
     int beginDraws_ = 0, endDraws_ = 0, presentedRects_ = 0;
 };
 

@@ -63,6 +63,28 @@ void EmulatedPlatform::Log(std::string_view line) {
     std::fprintf(stderr, "%s: %s\n", profile_.executable, ToUtf8(line).c_str());
 }
 
+// The first battery the kernel lists; -1 when there is none (mains power).
+int EmulatedPlatform::BatteryPercent() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/power_supply", ec)) {
+        std::ifstream type(entry.path() / "type");
+        std::string kind;
+        if (!(type >> kind) || kind != "Battery") continue;
+        std::ifstream capacity(entry.path() / "capacity");
+        int percent = -1;
+        if (capacity >> percent && percent >= 0 && percent <= 100) return percent;
+    }
+    return -1;
+}
+
+std::vector<std::string> EmulatedPlatform::FontFamilies() {
+    std::vector<std::string> names;
+    for (const std::string& family : GlyphRenderer::Families()) {
+        if (auto name = Utf8ToCp932(family)) names.push_back(std::move(*name));
+    }
+    return names;
+}
+
 DeviceStatus EmulatedPlatform::GetDeviceStatus() {
     DeviceStatus s;
     const std::time_t now = std::time(nullptr);
@@ -84,6 +106,8 @@ DeviceStatus EmulatedPlatform::GetDeviceStatus() {
         std::fclose(f);
     }
     if (total > 0) s.memoryLoadPercent = static_cast<int>((total - available) * 100 / total);
+    s.freeMemoryBytes = available * 1024;
+    s.batteryPercent = BatteryPercent();
     if (auto host = HostFileSystem::HostPath(programFolder_.c_str())) {
         struct statvfs fs {};
         if (::statvfs(host->c_str(), &fs) == 0) s.freeStorageBytes = static_cast<int64_t>(fs.f_bavail) * fs.f_frsize;

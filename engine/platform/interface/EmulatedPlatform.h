@@ -35,13 +35,15 @@ public:
     bool AppendHostFile(const std::string& hostPath, std::string_view bytes) const override;
     void Log(std::string_view line) override;  // standard error, as UTF-8
     DeviceStatus GetDeviceStatus() override;
-    void* LoadLibrary(const char* path) override;  // dlopen
+    std::vector<std::string> FontFamilies() override;  // fontconfig
+    void* LoadLibrary(const char* path) override;      // dlopen
     void* FindExport(void* library, const char* name) override;
     void FreeLibrary(void* library) override;
     bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
                    int cellHeight, int weight = kNormalWeight) override;
 
     const EmulatedDisplay& Display() const { return display_; }
+    static int BatteryPercent();
 
 protected:
     const BuildProfile& profile_;

@@ -1,6 +1,7 @@
 #include "engine/platform/interface/HostPlatformFiles.h"
 
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -52,7 +53,16 @@ bool HostPlatformFiles::Replace(const char* from, const char* to) {
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     if (!synced) return false;
-    return std::rename(source->c_str(), target->c_str()) == 0;
+    if (std::rename(source->c_str(), target->c_str()) != 0) return false;
+    // The new name itself must survive a power cut: sync the folder too.
+    const auto slash = target->rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target->substr(0, slash));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace vn

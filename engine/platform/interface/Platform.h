@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/interface/BuildProfile.h"
 #include "engine/platform/interface/PlatformFiles.h"
@@ -64,8 +65,9 @@ constexpr int PointY(int32_t lParam) { return static_cast<int16_t>((static_cast<
 // What the menu's status line shows.
 struct DeviceStatus {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    int batteryPercent = -1;  // -1 unknown (no battery)
+    int batteryPercent = -1;  // -1: no battery (mains power)
     int memoryLoadPercent = -1;
+    int64_t freeMemoryBytes = -1;
     int64_t freeStorageBytes = -1;
 };
 
@@ -132,7 +134,12 @@ public:
     // the driver's messages go.
     virtual void Log(std::string_view line) = 0;
 
+    // Local date and time, battery, memory and storage, for the menu's
+    // status line and the time of a save.
     virtual DeviceStatus GetDeviceStatus() = 0;
+    // The installed outline font families (Shift-JIS face names, those
+    // without a Shift-JIS form left out), in the system's order.
+    virtual std::vector<std::string> FontFamilies() { return {}; }
 
     // Shared libraries loaded at run time (the decoder overlay): a library
     // by path (Shift-JIS), null when it cannot be loaded; a function of it by

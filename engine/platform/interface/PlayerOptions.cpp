@@ -1,5 +1,7 @@
 #include "engine/platform/interface/PlayerOptions.h"
 
+#include <cstdio>
+
 #include <charconv>
 #include <optional>
 #include <string>
@@ -40,6 +42,17 @@ std::vector<FrameFile> ToFrameFiles(const std::vector<std::string>& texts) {
 
 }  // namespace
 
+std::optional<std::array<int, 6>> ParseDeviceClock(const std::string& text) {
+    std::array<int, 6> t{};
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &end) != 6)
+        return std::nullopt;
+    if (t[0] < 1980 || t[0] > 2107 || t[1] < 1 || t[1] > 12 || t[2] < 1 || t[2] > 31 || t[3] > 23 || t[4] > 59 ||
+        t[5] > 59 || t[3] < 0 || t[4] < 0 || t[5] < 0)
+        return std::nullopt;
+    return t;
+}
+
 std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const std::vector<std::string>& args) {
     PlayerOptions o;
     std::string root;
@@ -69,6 +82,10 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
         ->check(frameFile)
         ->option_text("FRAME:FILE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--device-clock", o.deviceClock,
+                   "test aid (headless): the device's clock starts at this local time and follows the virtual "
+                   "clock; battery, memory and storage then show fixed figures")
+        ->option_text("\"YYYY-MM-DD HH:MM:SS\"");
     app.add_option("--audio-out", o.audioOut, "everything played, as a 16-bit stereo WAVE file (headless)")
         ->option_text("FILE.wav");
     std::string startScript;
@@ -104,6 +121,8 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
         if (!name || name->empty()) return UsageError(app, "--start-script " + startScript + ": not a Shift-JIS name");
         o.startScript = *name;
     }
+    if (!o.deviceClock.empty() && !ParseDeviceClock(o.deviceClock))
+        return UsageError(app, "--device-clock " + o.deviceClock + ": not YYYY-MM-DD HH:MM:SS");
     if (!movie.empty()) {
         const auto name = Utf8ToCp932(movie);
         if (!name) return UsageError(app, "--movie " + movie + ": the name has no Shift-JIS form");

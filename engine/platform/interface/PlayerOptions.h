@@ -2,11 +2,13 @@
 // The players' command line:
 //   [--root DIR] [--headless] [--frames N] [--events FILE]
 //   [--shot FRAME:FILE.png]... [--dump-state FILE.json] [--dump-at FRAME:FILE.json]...
-//   [--audio-out FILE.wav] [--audio-buffer FRAMES] [--movie NAME] [--start-script NAME]
-//   [--trace FILE] [--portrait] [--scale N] [--fullscreen] [--help] [--version]
+//   [--audio-out FILE.wav] [--audio-buffer FRAMES] [--movie NAME]
+//   [--start-script NAME] [--trace FILE] [--device-clock "YYYY-MM-DD HH:MM:SS"]
+//   [--portrait] [--scale N] [--fullscreen] [--help] [--version]
 // and two test aids: --test-pattern (a pattern in the back buffer, shown
 // by frame 1) and --window-shot FRAME:FILE.png (the SDL window's pixels).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ struct PlayerOptions {
     std::string dumpState;
     std::vector<FrameFile> dumps;
     std::string audioOut;            // host (UTF-8); headless
+    std::string deviceClock;         // "YYYY-MM-DD HH:MM:SS"; headless: a made-up device
     std::string startScript;         // Shift-JIS entry of Script.mlz; empty: the title
     std::string traceFile;           // host (UTF-8)
     std::string movie;               // Shift-JIS: played from data\jmv\ at start-up
@@ -43,6 +46,9 @@ struct PlayerOptions {
 // The options, or the exit status when the program stops at once: 0 after
 // --help or --version (printed on standard output), 2 after a usage error
 // (one line on standard error).
+// Year, month, day, hour, minute, second of --device-clock's text.
+std::optional<std::array<int, 6>> ParseDeviceClock(const std::string& text);
+
 std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const std::vector<std::string>& args);
 
 }  // namespace vn
