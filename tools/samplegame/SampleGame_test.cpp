@@ -184,7 +184,8 @@ TEST_F(SampleGameTest, HoldsEveryInterfacePictureThePlayerAsksFor) {
     }
     for (const std::string& n : names) EXPECT_TRUE(Has("System.pac", n)) << n;
     EXPECT_TRUE(Has("BGM.pac", "オープニング.wav"));
-    EXPECT_TRUE(Has("BGM.pac", "EyeCatch1.wav"));
+    EXPECT_TRUE(Has("SE.pac", "EyeCatch1.wav"));
+    EXPECT_FALSE(Has("BGM.pac", "EyeCatch1.wav"));
     EXPECT_TRUE(Has("SystemVoice.pac", "all_lucent.wav"));
 }
 

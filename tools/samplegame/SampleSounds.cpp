@@ -57,7 +57,6 @@ SampleArchive SampleSounds::Music(uint32_t method) {
     }
     const Synth title(22050, 2);
     a.Add("オープニング.wav", Encode(kForms[5], title.Music(100, 0, 100, 8.0)));
-    a.Add("EyeCatch1.wav", Encode(kForms[1], Synth(22050, 1).Music(101, 0, 140, 3.0)));
     return a;
 }
 
@@ -76,6 +75,9 @@ SampleArchive SampleSounds::Effects(uint32_t method) {
         const WaveOptions& form = kForms[(i + 1) % std::size(kForms)];
         a.Add(rows[i].name, Encode(form, Synth(form.rate, form.channels).Effect(rows[i].kind, rows[i].seconds)));
     }
+    // The eye catch's jingle is played from the effects' folder, so it
+    // travels with the effects.
+    a.Add("EyeCatch1.wav", Encode(kForms[1], Synth(22050, 1).Music(101, 0, 140, 3.0)));
     return a;
 }
 
