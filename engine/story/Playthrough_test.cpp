@@ -45,17 +45,20 @@ struct Playthrough {
     int frames;
     std::vector<MenuCheck> menus;
     std::vector<std::string> scripts;  // visited, in order
+    bool eyeCatchSkipped;              // the eye catch of "共通02.bin", by the second menu
 };
 
 const Playthrough kPlaythroughs[] = {
     {"good-ending.events",
-     1900,
-     {{763, true, 0, 0}, {769, false, -1, 1}, {1285, true, -1, 0}, {1291, false, -1, 1}},
-     {"共通01.bin", "共通02.bin", "共通03.bin"}},
+     2480,
+     {{763, true, 0, 0}, {769, false, -1, 1}, {1849, true, -1, 0}, {1855, false, -1, 1}},
+     {"共通01.bin", "共通02.bin", "共通03.bin"},
+     false},
     {"bad-ending.events",
-     1500,
-     {{763, true, 1, 0}, {769, false, -1, 2}, {1147, true, 2, 0}, {1153, false, -1, 3}},
-     {"共通01.bin", "共通02.bin", "BADEND01.bin"}},
+     1524,
+     {{763, true, 1, 0}, {769, false, -1, 2}, {1171, true, 2, 0}, {1177, false, -1, 3}},
+     {"共通01.bin", "共通02.bin", "BADEND01.bin"},
+     true},
 };
 
 void PrintTo(const Playthrough& p, std::ostream* out) { *out << p.events; }
@@ -89,6 +92,14 @@ TEST_P(PlaythroughTest, ReachesItsEndingThroughBothMenus) {
         EXPECT_EQ(choice["lastResult"], m.lastResult) << m.frame;
         EXPECT_EQ(dump["message"]["windowShown"], true) << m.frame;
     }
+    // By the second menu the eye catch has run once: all its tiles in
+    // when left alone, cut short by a key otherwise.
+    const auto second = nlohmann::json::parse(ReadText(root / (std::to_string(p.menus[2].frame) + ".json")));
+    const nlohmann::json& eyeCatch = second["story"]["eyeCatchSide"];
+    EXPECT_EQ(eyeCatch["shown"], 1);
+    EXPECT_EQ(eyeCatch["step"], 6);  // finished
+    EXPECT_EQ(eyeCatch["skipped"], p.eyeCatchSkipped);
+    EXPECT_EQ(eyeCatch["assembled"], !p.eyeCatchSkipped);
 
     const auto end = nlohmann::json::parse(ReadText(root / "end.json"));
     EXPECT_EQ(end["gameMode"], 0);  // "System.bin" returned to the title
