@@ -43,13 +43,18 @@ GameSystem::GameSystem(Platform& p)
       graphics(p, screen, tick),
       story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
              [this] { return Keys(); }, [this] { return Input(); }}),
+      systemVoice(settings, sound, volumes, archives.systemSoundFolder),
+      gallery(MakeExtraLinks(), story.records),
+      replay(MakeExtraLinks(), story.machine.sceneFlags,
+             [this](const std::string& name) { return story.BeginReplay(name, ModeReplay); }),
+      soundRoom(MakeExtraLinks()),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
       modes{{ModeTitle, "title", {}},
             {ModeEyeCatch, "eyeCatch", {}},  // the story's eye-catch command runs it
-            {ModeGallery, "gallery", {}},
-            {ModeReplay, "replay", {}},
-            {ModeSoundRoom, "soundRoom", {}},
+            {ModeGallery, "gallery", [this] { gallery.Step(); }},
+            {ModeReplay, "replay", [this] { replay.Step(); }},
+            {ModeSoundRoom, "soundRoom", [this] { soundRoom.Step(); }},
             {ModeBacklog, "backlog", [this] { story.BacklogViewFrame(); }},
             {ModeScript, "script", [this] { story.StoryStep(); }}} {
     // The eye catch runs inside the story's command, frame by frame.
@@ -59,6 +64,12 @@ GameSystem::GameSystem(Platform& p)
                       [this](const std::string& name) { story.records.AddSeenPicture(name); }}));
     // The device may call back at once; the mixer is whole by now.
     sound.Open(p.WaveOutDevice());
+}
+
+ExtraLinks GameSystem::MakeExtraLinks() {
+    return {graphics, archives, story.tables, tick, bgm, volumes, systemVoice, gameMode, titleStep, fatalFlags, [this] {
+                return Input();
+            }};
 }
 
 nlohmann::json GameSystem::DumpState() {
@@ -81,6 +92,9 @@ nlohmann::json GameSystem::DumpState() {
         {"story", story.Dump()},
         {"message", story.DumpMessage()},
         {"choice", story.DumpChoice()},
+        {"gallery", gallery.Dump(platform)},
+        {"replay", replay.Dump()},
+        {"soundRoom", soundRoom.Dump()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},

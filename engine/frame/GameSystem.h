@@ -11,6 +11,10 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/modes/Gallery.h"
+#include "engine/modes/SceneReplay.h"
+#include "engine/modes/SoundRoom.h"
+#include "engine/modes/SystemVoice.h"
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Movie.h"
 #include "engine/sound/Mp3Decoder.h"
@@ -64,6 +68,10 @@ public:
     // false when it cannot be played.
     bool StartMovie(const std::string& name);
 
+    // The mascot's voice n on channel 10, started now or only prepared;
+    // nothing without a mascot or with voices off.
+    bool PlaySystemVoice(int n, bool startNow) { return systemVoice.Play(n, startNow); }
+
     Mp3Decoder decoder;  // first, so that it outlives every part that decodes
     SoundMixer sound;
     BgmPlayer bgm;
@@ -71,6 +79,10 @@ public:
     SoundVolumes volumes;
     Graphics graphics;
     Story story;
+    SystemVoice systemVoice;
+    Gallery gallery;
+    SceneReplay replay;
+    SoundRoom soundRoom;
     ModeTable modes;
     FrameObserver* observer = nullptr;
 
@@ -78,6 +90,7 @@ public:
     bool configWritten = false;
 
 private:
+    ExtraLinks MakeExtraLinks();
     void AdvanceMannerMode();
     void MovieStep();
 };
