@@ -225,7 +225,7 @@ TEST_F(ExtraModesPlayer, GalleryGroupOfThreeIsViewedInOrder) {
     std::string events = Tap(view, 80, 100);
     for (uint32_t i = 1; i <= 3; ++i) events += Key(view + 4 * i, "C");
     // The tap chooses in the frame after it and the picture comes in the next.
-    Play(180, "gallery", true, events, {kReady, kReady + 63, kReady + 126, view + 2, view + 6, view + 10, view + 16});
+    Play(200, "gallery", true, events, {kReady, kReady + 63, kReady + 126, view + 2, view + 6, view + 10, view + 16});
     const auto ready = Dump(kReady);
     EXPECT_EQ(ready["story"]["replaying"], false);
     const auto& groups = ready["gallery"]["groups"];
