@@ -44,13 +44,18 @@ GameSystem::GameSystem(Platform& p)
       story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
              [this] { return Keys(); }, [this] { return Input(); }}),
       saves(p, p.Files()),
+      systemVoice(settings, sound, volumes, archives.systemSoundFolder),
+      gallery(MakeExtraLinks(), story.records),
+      replay(MakeExtraLinks(), story.machine.sceneFlags,
+             [this](const std::string& name) { return story.BeginReplay(name, ModeReplay); }),
+      soundRoom(MakeExtraLinks()),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
       modes{{ModeTitle, "title", {}},
             {ModeEyeCatch, "eyeCatch", {}},  // the story's eye-catch command runs it
-            {ModeGallery, "gallery", {}},
-            {ModeReplay, "replay", {}},
-            {ModeSoundRoom, "soundRoom", {}},
+            {ModeGallery, "gallery", [this] { gallery.Step(); }},
+            {ModeReplay, "replay", [this] { replay.Step(); }},
+            {ModeSoundRoom, "soundRoom", [this] { soundRoom.Step(); }},
             {ModeBacklog, "backlog", [this] { story.BacklogViewFrame(); }},
             {ModeScript, "script", [this] { story.StoryStep(); }}} {
     // The eye catch runs inside the story's command, frame by frame.
@@ -68,6 +73,12 @@ nlohmann::json GameSystem::DumpBacklog() const {
     nlohmann::json out = story.backlog.Dump(platform);
     out["view"] = story.View().Dump();
     return out;
+}
+
+ExtraLinks GameSystem::MakeExtraLinks() {
+    return {graphics, archives, story.tables, tick, bgm, volumes, systemVoice, gameMode, titleStep, fatalFlags, [this] {
+                return Input();
+            }};
 }
 
 nlohmann::json GameSystem::DumpState() {
@@ -92,6 +103,9 @@ nlohmann::json GameSystem::DumpState() {
         {"story", story.Dump()},
         {"message", story.DumpMessage()},
         {"choice", story.DumpChoice()},
+        {"gallery", gallery.Dump(platform)},
+        {"replay", replay.Dump()},
+        {"soundRoom", soundRoom.Dump()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},
@@ -205,7 +219,7 @@ void GameSystem::MenuStep() {
 // Saving is offered while a story runs (its eye catch included), not at
 // the title, in a replay or while the backlog is shown.
 void GameSystem::UpdateStoryMenus() {
-    const bool canSave = gameMode == ModeScript || gameMode == ModeEyeCatch;
+    const bool canSave = (gameMode == ModeScript || gameMode == ModeEyeCatch) && !story.Replaying();
     menu.SetStoryState(storyAvailable, canSave);
 }
 

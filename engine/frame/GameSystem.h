@@ -11,6 +11,10 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/modes/Gallery.h"
+#include "engine/modes/SceneReplay.h"
+#include "engine/modes/SoundRoom.h"
+#include "engine/modes/SystemVoice.h"
 #include "engine/persist/SaveFiles.h"
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Movie.h"
@@ -86,6 +90,10 @@ public:
     // false when it cannot be played.
     bool StartMovie(const std::string& name);
 
+    // The mascot's voice n on channel 10, started now or only prepared;
+    // nothing without a mascot or with voices off.
+    bool PlaySystemVoice(int n, bool startNow) { return systemVoice.Play(n, startNow); }
+
     Mp3Decoder decoder;  // first, so that it outlives every part that decodes
     SoundMixer sound;
     BgmPlayer bgm;
@@ -94,6 +102,10 @@ public:
     Graphics graphics;
     Story story;
     SaveFiles saves;
+    SystemVoice systemVoice;
+    Gallery gallery;
+    SceneReplay replay;
+    SoundRoom soundRoom;
     ModeTable modes;
     std::vector<std::string> fontList;  // the fonts the font menu offers
     bool storyAvailable = true;         // loading is on offer (never cleared)
@@ -103,6 +115,7 @@ public:
     bool configWritten = false;
 
 private:
+    ExtraLinks MakeExtraLinks();
     void AdvanceMannerMode();
     void MenuStep();
     void UpdateStoryMenus();

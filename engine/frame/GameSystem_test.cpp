@@ -150,6 +150,7 @@ TEST_F(GameSystemTest, LiveSpritesAndTheMergedDirtyListAppearInTheDump) {
     game->RunFrame();
     const nlohmann::json expected = {{{"slot", 3},
                                       {"picture", 0},
+                                      {"source", {0, 0, 10, 10}},
                                       {"x", 70},
                                       {"y", 20},
                                       {"priority", 1},
@@ -163,6 +164,7 @@ TEST_F(GameSystemTest, LiveSpritesAndTheMergedDirtyListAppearInTheDump) {
                                       {"animating", false}},
                                      {{"slot", 7},
                                       {"picture", 4},
+                                      {"source", {0, 0, 100, 50}},
                                       {"x", 50},
                                       {"y", 20},
                                       {"priority", 2},

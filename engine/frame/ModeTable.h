@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vn {
@@ -24,6 +26,18 @@ public:
             if (r.mode == mode) return &r;
         }
         return nullptr;
+    }
+    const Row* FindByName(std::string_view name) const {
+        for (const Row& r : rows_) {
+            if (name == r.name) return &r;
+        }
+        return nullptr;
+    }
+    // The rows' names, comma-separated.
+    std::string Names() const {
+        std::string out;
+        for (const Row& r : rows_) out += (out.empty() ? "" : ", ") + std::string(r.name);
+        return out;
     }
     // Runs the row of mode; a mode outside the table runs nothing.
     void Run(int mode) const {

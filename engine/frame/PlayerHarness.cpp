@@ -49,8 +49,25 @@ void PlayerHarness::Attach() {
                      game_.platform.ToUtf8(options_.movie).c_str(), game_.movie.LastError().c_str());
         failed_ = true;
     }
-    // An unreadable script is logged and leaves the game at the title.
-    if (!options_.startScript.empty()) game_.story.Begin(options_.startScript);
+    int startMode = ModeTitle;
+    if (!options_.startMode.empty()) {
+        const ModeTable::Row* row = game_.modes.FindByName(options_.startMode);
+        if (row == nullptr) {
+            std::fprintf(stderr, "%s: --start-mode %s: no such mode (%s)\n", game_.profile.executable,
+                         options_.startMode.c_str(), game_.modes.Names().c_str());
+            failed_ = true;
+            game_.RequestClose();
+            return;
+        }
+        startMode = row->mode;
+    }
+    // An unreadable script is logged and leaves the game at the start mode.
+    if (!options_.startScript.empty()) {
+        game_.story.Begin(options_.startScript, startMode);
+    } else if (startMode != ModeTitle) {
+        game_.gameMode = startMode;
+        game_.titleStep = 0;
+    }
 }
 
 void PlayerHarness::FlushTrace() {

@@ -1,7 +1,8 @@
 #pragma once
 // The command line's run control around a GameSystem: close after N
 // frames, screenshots and state dumps at chosen frames and at exit, the
-// story begun at a chosen script, the script trace, and the test pattern
+// story begun at a chosen script, a chosen game mode entered (after that
+// script, when both are given), the script trace, and the test pattern
 // (a test aid: a pattern in the back buffer, shown by frame 1).
 
 #include <string>
@@ -15,7 +16,9 @@ class PlayerHarness : public FrameObserver {
 public:
     PlayerHarness(GameSystem& game, const PlayerOptions& options) : game_(game), options_(options) {}
 
-    // After the game's initialisation; with --start-script the story begins.
+    // After the game's initialisation; with --start-script the story
+    // begins, with --start-mode the mode is entered (or the script's end
+    // leads there).
     void Attach();
     // Names the shots and dumps the run never reached, then writes the exit
     // dump; false when that file could not be written.

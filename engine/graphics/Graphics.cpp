@@ -153,6 +153,7 @@ nlohmann::json Graphics::Dump() const {
         if (s == nullptr) continue;
         live.push_back({{"slot", i},
                         {"picture", s->item.slot},
+                        {"source", {s->item.srcLeft, s->item.srcTop, s->item.srcRight, s->item.srcBottom}},
                         {"x", s->posX / 1000},
                         {"y", s->posY / 1000},
                         {"priority", s->priority},

@@ -13,6 +13,9 @@ namespace vn {
 class SystemVoice {
 public:
     static constexpr int kChannel = 10;
+    // The numbers the callers say.
+    static constexpr int kTitleCall = 1, kBack = 7, kNewGame = 10, kLoad = 11, kExtras = 12;
+    static constexpr int kSceneReplay = 17, kSoundRoom = 18, kGallery = 19, kSaved = 21, kLoaded = 22;
 
     SystemVoice(const Settings& settings, SoundMixer& mixer, const SoundVolumes& volumes, std::string folder)
         : settings_(settings), mixer_(mixer), volumes_(volumes), folder_(std::move(folder)) {}

@@ -104,12 +104,12 @@ Step ChangeScript(Command& c) {
     const std::string name = c.Text(1);
     const int32_t offset = c.Value(0);
     if (name == kSystemScript) {
-        c.story.ResetStory();
+        c.story.EndStory();
         return Step::Return;
     }
     // An unreadable script ends the story as the end of the story does.
     if (!c.story.LoadScript(name)) {
-        c.story.ResetStory();
+        c.story.EndStory();
         return Step::Return;
     }
     c.Machine().pc = static_cast<uint32_t>(offset);  // a code offset, not a label

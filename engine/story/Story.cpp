@@ -18,7 +18,9 @@ public:
     bool VisualMasked() override { return *story_.machine.Word(RowFreeMask) != 0; }
     void RemoveFace() override { story_.pictures.ShowFace(-1, story_.links.fatalFlags); }
     void OpenBacklog() override { story_.OpenBacklog(); }
-    void SaveToSlot(int slot) override { story_.Saves().SaveToSlot(slot); }
+    void SaveToSlot(int slot) override {
+        if (!story_.Replaying()) story_.Saves().SaveToSlot(slot);
+    }
     bool LoadSlot(int slot) override { return story_.Saves().LoadSlot(slot); }
 
 private:
@@ -54,14 +56,29 @@ Story::~Story() = default;
 
 int Story::LoadTables() { return tables.Load(links.archives.scriptArchive, links.archives.tableArchivePath.c_str()); }
 
-bool Story::Begin(const std::string& scriptName) {
+bool Story::Begin(const std::string& scriptName, int endMode) {
+    endMode_ = endMode;
+    replaying_ = false;
     if (!LoadScript(scriptName)) {
-        ResetStory();
+        EndStory();
         return false;
     }
     links.gameMode = kModeScript;
     links.modeStep = 0;
     return true;
+}
+
+bool Story::BeginReplay(const std::string& scriptName, int returnMode) {
+    const bool begun = Begin(scriptName, returnMode);
+    replaying_ = begun;
+    return begun;
+}
+
+void Story::EndStory() {
+    const int back = endMode_;
+    ResetStory();
+    links.gameMode = back;
+    links.modeStep = 0;
 }
 
 bool Story::LoadScript(const std::string& name) {
@@ -155,6 +172,8 @@ void Story::ResetStory() {
     machine.scriptName.clear();
     links.gameMode = kModeTitle;
     links.modeStep = 0;
+    endMode_ = kModeTitle;
+    replaying_ = false;
     machine.SetWord(RowFreeMask, 0);
     const ScreenScale screen = g.Scale();
     g.MarkDirty({0, 0, screen.width, screen.height});
@@ -301,6 +320,8 @@ nlohmann::json Story::Dump() const {
         counts[InfoTables::EntryName(table)] = tables.Has(table) ? tables.Count(table) : -1;
     }
     out["tables"] = counts;
+    out["replaying"] = replaying_;
+    out["endMode"] = endMode_;
     return out;
 }
 

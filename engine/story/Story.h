@@ -73,8 +73,15 @@ public:
 
     // A new game at a script (the title's "共通01.bin"): the script loaded
     // and the story mode set. An unreadable script is logged and the story
-    // goes back to the title.
-    bool Begin(const std::string& scriptName);
+    // goes back to the title. The story's own end leads to endMode (its
+    // step 0) instead of the title when one is given.
+    bool Begin(const std::string& scriptName, int endMode = kModeTitle);
+    // A scene played again from the replay list: as Begin, but nothing is
+    // saved while it runs, and its end, or a script that cannot be read,
+    // comes back to returnMode at its step 0.
+    bool BeginReplay(const std::string& scriptName, int returnMode);
+    // A replay runs: the menu offers no saving, and the story saves nothing.
+    bool Replaying() const { return replaying_; }
 
     // Reads a script entry of Script.mlz and makes it the loaded script,
     // pc 0, no arguments, no effect, no message. False when it cannot be
@@ -82,8 +89,11 @@ public:
     bool LoadScript(const std::string& name);
     // One frame of the story mode.
     void StoryStep();
-    // The return to the title.
+    // The return to the title (a replay ends with it).
     void ResetStory();
+    // The story's own end ("System.bin", or a script that cannot be read):
+    // the reset, then the title or the mode the story was begun for.
+    void EndStory();
     // The snapshot a save slot writes, into saveRecord.
     void TakeSavePoint();
     // The story put back from a record (the load path of a save slot);
@@ -193,6 +203,8 @@ private:
     std::unique_ptr<ChoiceSide> choice_;
     std::unique_ptr<EyeCatchSide> eyeCatch_;
     std::function<void(const std::string&)> trace_;
+    int endMode_ = kModeTitle;
+    bool replaying_ = false;
     struct {
         uint32_t loads = 0;
         uint32_t pc = UINT32_MAX;

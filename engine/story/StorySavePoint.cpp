@@ -175,6 +175,9 @@ void Story::TakeSavePoint() {
 
 bool Story::RestoreSavePoint(const SaveRecord& r) {
     Graphics& g = links.graphics;
+    // A loaded story is an ordinary one, even when a replay ran.
+    endMode_ = kModeTitle;
+    replaying_ = false;
     // What the story shows and plays now goes first.
     sound.Reset();
     g.sprites.DeleteAll();

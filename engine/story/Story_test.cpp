@@ -115,6 +115,58 @@ TEST(Story, ScriptChangeGoesOnInTheSameFrameAtACodeOffset) {
     EXPECT_EQ(rig.story->records.VisitedScripts(), (std::vector<std::string>{"a.bin", "b.bin"}));
 }
 
+// The save requests a story makes, kept for the test.
+class RecordingSaves : public SaveRequests {
+public:
+    void SaveToSlot(int slot) override { saved.push_back(slot); }
+    bool LoadSlot(int) override { return false; }
+    std::vector<int> saved;
+};
+
+// A replay drops the save at its choice and its end ("System.bin") comes
+// back to the mode that began it; the same script begun as a story saves
+// there and ends at the title.
+TEST(Story, AReplaySavesNothingAndEndsWhereItWasBegun) {
+    constexpr int kReplayMode = 70;
+    for (const bool replay : {false, true}) {
+        StoryRig rig;
+        auto saves = std::make_unique<RecordingSaves>();
+        const RecordingSaves& recorded = *saves;
+        rig.story->UseSaveRequests(std::move(saves));
+        rig.WriteScripts({{"a.bin",
+                           "    choice\n        option 1 \"one\"\n        option 2 \"two\"\n    end\n"
+                           "    nextscript \"System.bin\"\n"}});
+        ASSERT_TRUE(replay ? rig.story->BeginReplay("a.bin", kReplayMode) : rig.story->Begin("a.bin"));
+        EXPECT_EQ(rig.story->Replaying(), replay);
+        rig.Frames(3);
+        rig.countDown = 1;
+        rig.Frame();
+        rig.countC = 1;
+        rig.Frames(3);
+        EXPECT_EQ(recorded.saved, replay ? std::vector<int>{} : std::vector<int>{SaveRequests::kChoiceSlot}) << replay;
+        EXPECT_EQ(rig.gameMode, replay ? kReplayMode : Story::kModeTitle) << replay;
+        EXPECT_EQ(rig.modeStep, 0);
+        EXPECT_FALSE(rig.story->Replaying());
+    }
+}
+
+// A replay whose script cannot be read is back at once; the return to the
+// title ends a replay like any story.
+TEST(Story, AReplayEndsAtItsModeOrAtTheTitle) {
+    StoryRig rig;
+    rig.WriteScripts({{"a.bin", "Yield\n"}});
+    EXPECT_FALSE(rig.story->BeginReplay("missing.bin", 70));
+    EXPECT_EQ(rig.gameMode, 70);
+    EXPECT_FALSE(rig.story->Replaying());
+    ASSERT_TRUE(rig.story->BeginReplay("a.bin", 70));
+    rig.modeStep = 5;
+    rig.story->ResetStory();
+    EXPECT_EQ(rig.gameMode, Story::kModeTitle);
+    EXPECT_EQ(rig.modeStep, 0);
+    EXPECT_FALSE(rig.story->Replaying());
+    EXPECT_EQ(rig.story->Dump()["endMode"], Story::kModeTitle);
+}
+
 TEST(Story, LoadingAScriptEmptiesTheArgumentStack) {
     StoryRig rig;
     ASSERT_TRUE(rig.Start({{"a.bin", "PushInt 1\nPushInt 2\nYield\n"}}));

@@ -170,8 +170,16 @@ void SystemArt::Gallery(SampleArchive& a) {
 }
 
 void SystemArt::SoundRoom(SampleArchive& a, const std::vector<std::string>& titles) {
+    // The play, stop and return buttons and the window of the title strip
+    // belong to the background; the room only lights them under its cursor.
     Picture bg(640, 480);
     Backdrop(text_, bg, {230, 200, 210}, {250, 240, 240}, "サウンドモード");
+    Button(text_, bg, 488, 0, 54, 48, "▶", kPaper);
+    Button(text_, bg, 544, 0, 54, 48, "■", kPaper);
+    bg.FillRect(608, 9, 30, 20, kLilac);
+    text_.DrawCentred(bg, 623, 11, 14, kPaper, "戻");
+    bg.FillRect(122, 74, 396, 36, kLilac);
+    bg.FillRect(126, 78, 388, 28, kInk);
     a.Add("SoundModeBG.bmp", BitmapFile::Encode(bg, 24));
 
     Picture b(560, 496, kBlack);

@@ -92,6 +92,10 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     app.add_option("--start-script", startScript,
                    "after start-up, begin the story at this entry of Script.mlz (UTF-8) instead of the title")
         ->option_text("NAME");
+    app.add_option("--start-mode", o.startMode,
+                   "after start-up, enter this game mode (gallery, replay, soundRoom, …) instead of the title; with "
+                   "--start-script the story's end leads there")
+        ->option_text("NAME");
     app.add_option("--trace", o.traceFile,
                    "one line per script instruction run: frame, script, offset, name, operand, text (UTF-8)")
         ->option_text("FILE");

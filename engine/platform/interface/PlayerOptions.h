@@ -3,7 +3,7 @@
 //   [--root DIR] [--headless] [--frames N] [--events FILE]
 //   [--shot FRAME:FILE.png]... [--dump-state FILE.json] [--dump-at FRAME:FILE.json]...
 //   [--audio-out FILE.wav] [--audio-buffer FRAMES] [--movie NAME]
-//   [--start-script NAME] [--trace FILE] [--device-clock "YYYY-MM-DD HH:MM:SS"]
+//   [--start-script NAME] [--start-mode NAME] [--trace FILE] [--device-clock "YYYY-MM-DD HH:MM:SS"]
 //   [--portrait] [--scale N] [--fullscreen] [--help] [--version]
 // and two test aids: --test-pattern (a pattern in the back buffer, shown
 // by frame 1) and --window-shot FRAME:FILE.png (the SDL window's pixels).
@@ -33,6 +33,7 @@ struct PlayerOptions {
     std::string audioOut;            // host (UTF-8); headless
     std::string deviceClock;         // "YYYY-MM-DD HH:MM:SS"; headless: a made-up device
     std::string startScript;         // Shift-JIS entry of Script.mlz; empty: the title
+    std::string startMode;           // a game mode's name; empty: the title
     std::string traceFile;           // host (UTF-8)
     std::string movie;               // Shift-JIS: played from data\jmv\ at start-up
     uint32_t audioBufferFrames = 0;  // 0: the mixer's own buffers (SDL)
