@@ -49,7 +49,7 @@ TEST(WindowSettings, WhatItReadsFromHandWrittenAndDamagedFiles) {
         {"scale=2\nfullscreen=yes\n", {2, false}, "line 2: fullscreen is to be 0 or 1"},
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\nscale=2", {2, false}, "line 1: not key=value"},
         {"scale=2\nfullscreen", {2, false}, "line 2: not key=value"},
-        {std::string(kWindowFileLimit - 8, '#') + "\nscale=5\n", {5, false}, ""},
+        {std::string(kWindowFileLimit - 9, '#') + "\nscale=5\n", {5, false}, ""},  // 4,096 bytes
         {std::string(kWindowFileLimit, '#') + "\nscale=5\n", {}, "larger than 4096 bytes; not used"},
         {"", {}, ""},
     };
