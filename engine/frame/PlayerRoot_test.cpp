@@ -34,8 +34,8 @@ TEST(PlayerRoot, TheCommandLineElseDataBesideThePlayerElseThePerUserFolder) {
         const std::string copy = t / "bin/player-sigmarion3";
         std::filesystem::copy_file(kSigmarion3, copy);
         std::string environment = c.environment;
-        if (const size_t at = environment.find("XDG"); at != std::string::npos && environment.size() == at + 3)
-            environment.replace(at, 3, t / "xdg");
+        // "=XDG" stands for the test's own absolute folder.
+        if (environment.ends_with("=XDG")) environment.replace(environment.size() - 3, 3, t / "xdg");
         std::string args = c.args;
         if (!args.empty()) args = "--root " + (t / "given");
         ASSERT_EQ(RunCommand("cd " + t.path.string() + " && env -u XDG_DATA_HOME HOME=" + (t / "home") + " " +
