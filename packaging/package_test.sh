@@ -55,18 +55,21 @@ mkdir -p "$HOME"
 data="$XDG_DATA_HOME/varnek/data"
 [[ -f "$data/bg_vga.mlz" && -f "$data/Script.mlz" ]] || fail "convVarnek did not write into $data"
 
-printf '30 key F12\n' > "$work/events.txt"
-"$bin/player-pocketpc" --headless --frames 60 --events "$work/events.txt" --shot 30:"$work/frame30.png" \
-  --dump-state "$work/end.json" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "the headless run"; }
+# The first scene, with F12 pressed on its first message.
+printf '300 key F12\n' > "$work/events.txt"
+"$bin/player-pocketpc" --headless --start-script 共通01.bin --frames 320 --events "$work/events.txt" \
+  --shot 300:"$work/frame300.png" --dump-state "$work/end.json" 2> "$work/err.txt" ||
+  { cat "$work/err.txt"; fail "the headless run"; }
 python3 - "$work/end.json" <<'PY' || fail "the headless run's state: $(cat "$work/err.txt")"
 import json, sys
 state = json.load(open(sys.argv[1]))
 assert state["sound"]["decoderBound"] is True, "decoder not bound"
 assert state["platform"]["title"] == "Varnek", state["platform"]["title"]
+assert state["story"]["script"] == "共通01.bin", state["story"]["script"]
 PY
 shots=("$XDG_DATA_HOME"/varnek/screenshots/*.png)
 [[ ${#shots[@]} -eq 1 && -f "${shots[0]}" ]] || fail "F12 wrote no screenshot into $XDG_DATA_HOME/varnek/screenshots"
-cmp -s "${shots[0]}" "$work/frame30.png" || fail "the F12 screenshot differs from --shot 30"
+cmp -s "${shots[0]}" "$work/frame300.png" || fail "the F12 screenshot differs from --shot 300"
 [[ -f "$XDG_DATA_HOME/varnek/varnek.cfg" ]] || fail "no varnek.cfg in the per-user folder"
 
 lintian "$deb" > "$work/lintian.txt" 2>&1 || true
