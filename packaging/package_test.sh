@@ -5,18 +5,23 @@
 # game written by the installed samplegame and converted by the installed
 # convVarnek into the per-user folder, a headless player run on it without
 # --root (overlay found in usr/lib/varnek, F12 screenshot), and lintian.
-# Exits 77 (skipped) when there is no package or it is older than the build.
+# Exits 77 (skipped) when there is no package or it is older than a program
+# of the build. Arguments: the package folder, a scratch folder, the
+# build's programs.
 set -euo pipefail
-packages="$1" built="$2" work="$3"
+packages="$1" work="$(realpath -m "$2")"
+shift 2
 deb="$(ls -t "$packages"/varnek_*.deb 2>/dev/null | head -n 1 || true)"
 if [[ -z "$deb" ]]; then
   echo "no package in $packages; ./dev package makes one"
   exit 77
 fi
-if [[ "$built" -nt "$deb" ]]; then
-  echo "$deb is older than the build; ./dev package makes a new one"
-  exit 77
-fi
+for built in "$@"; do
+  if [[ "$built" -nt "$deb" ]]; then
+    echo "$deb is older than $built; ./dev package makes a new one"
+    exit 77
+  fi
+done
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$work"
@@ -60,13 +65,9 @@ printf '300 key F12\n' > "$work/events.txt"
 "$bin/player-pocketpc" --headless --start-script 共通01.bin --frames 320 --events "$work/events.txt" \
   --shot 300:"$work/frame300.png" --dump-state "$work/end.json" 2> "$work/err.txt" ||
   { cat "$work/err.txt"; fail "the headless run"; }
-python3 - "$work/end.json" <<'PY' || fail "the headless run's state: $(cat "$work/err.txt")"
-import json, sys
-state = json.load(open(sys.argv[1]))
-assert state["sound"]["decoderBound"] is True, "decoder not bound"
-assert state["platform"]["title"] == "Varnek", state["platform"]["title"]
-assert state["story"]["script"] == "共通01.bin", state["story"]["script"]
-PY
+for field in '"decoderBound": true' '"title": "Varnek"' '"script": "共通01.bin"'; do
+  grep -qF "$field" "$work/end.json" || fail "the headless run's state has no $field: $(cat "$work/err.txt")"
+done
 shots=("$XDG_DATA_HOME"/varnek/screenshots/*.png)
 [[ ${#shots[@]} -eq 1 && -f "${shots[0]}" ]] || fail "F12 wrote no screenshot into $XDG_DATA_HOME/varnek/screenshots"
 cmp -s "${shots[0]}" "$work/frame300.png" || fail "the F12 screenshot differs from --shot 300"
