@@ -110,10 +110,10 @@ TEST_F(PlayerWindow, ScaleAndFullScreenAreKeptForTheNextRun) {
         {"--scale 2", "", 2, false, ""},
         {"", nullptr, 2, false, ""},  // the last run's scale
         {"--fullscreen", nullptr, 2, true, ""},
-        {"", nullptr, 2, true, ""},                                        // still full screen
+        {"", nullptr, 2, true, ""},                                       // still full screen
         {"", "scale=1\nfullscreen=0\n", 1, false, ""},                    // as a user wrote it
-        {"--scale 2", "scale=1\n", 2, false, ""},                          // the command line wins
-        {"", "scale=9\n", 3, false, ""},                                   // no longer fits: smaller
+        {"--scale 2", "scale=1\n", 2, false, ""},                         // the command line wins
+        {"", "scale=9\n", 3, false, ""},                                  // no longer fits: smaller
         {"", "scale=zwei\nfullscreen=1\n", 3, true, "line 1: scale is"},  // the largest that fits
     };
     for (const auto& c : cases) {
@@ -131,7 +131,8 @@ TEST_F(PlayerWindow, ScaleAndFullScreenAreKeptForTheNextRun) {
     }
     // The headless driver has no window and leaves the file alone.
     const std::string before = ReadText(file);
-    ASSERT_EQ(RunCommand(std::string(kSigmarion3) + " --headless --scale 1 --root " + t.path.string() + " --frames 2"), 0);
+    ASSERT_EQ(RunCommand(std::string(kSigmarion3) + " --headless --scale 1 --root " + t.path.string() + " --frames 2"),
+              0);
     EXPECT_EQ(ReadText(file), before);
 }
 
