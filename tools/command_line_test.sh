@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 # program, then what its help must list, each at the start of a line followed by a description
 help_rows=(
   "convVarnek -h,--help --version --source --output --screen --quality --music-bitrate --music-rate
-   --music-stereo --voice-bitrate --voice-rate --no-pictures --no-music --no-voices --dialog-snapshot --dialog-convert"
+   --music-stereo --voice-bitrate --voice-rate --no-pictures --no-music --no-voices --play --dialog-snapshot
+   --dialog-convert"
   "mlz -h,--help --version list extract cat pack --tsv --store"
   "rbp -h,--help --version info decode encode SOURCE IN --tint --quality --placement --source --mask --keep-jpeg"
   "pac -h,--help --version list extract pack --method"
@@ -35,7 +36,7 @@ done
 # convVarnek's help says where the tree goes, what system voices follow and
 # what each exit status means.
 "${bin[convVarnek]}" --help > "$work/help"
-for words in "goes into the current folder" "System voices follow the music settings" "Exit status: 0" \
+for words in "goes into the folder the players use" "System voices follow the music settings" "Exit status: 0" \
              "3 finished with archives or"; do
   grep -q "$words" "$work/help" || { echo "convVarnek --help does not say: $words"; exit 1; }
 done

@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
 #include "converter/dialog/DialogLayout.h"
+
 #include "host/Arguments.h"
+#include "host/DataRoot.h"
 #include "host/HostFileSystem.h"
 
 namespace vn {
@@ -63,7 +67,8 @@ const UntickOption kUntickOptions[] = {
     {"--no-voices", kIdVoices, "leave out the voices (default: converted)"}};
 
 constexpr const char* kFooter =
-    "Without --output the data folder goes into the current folder. System voices follow the music settings.\n"
+    "Without --output the data folder goes into the folder the players use: beside convVarnek when a data\n"
+    "folder is there, else $XDG_DATA_HOME/varnek (~/.local/share/varnek). System voices follow the music settings.\n"
     "Exit status: 0 every entry converted; 1 an output could not be written (the conversion stops there);\n"
     "2 refused before starting (a usage error, no game folder, no encoder); 3 finished with archives or\n"
     "entries left out.";
@@ -171,6 +176,13 @@ private:
     std::map<int, bool> checks_;
 };
 
+// One row per screen size of the dialog's list.
+struct PlayerRow {
+    int screenSize;
+    const char* program;
+};
+constexpr PlayerRow kPlayers[] = {{0, "player-sigmarion3"}, {1, "player-pocketpc"}};
+
 std::string RefusalDetail(const DialogState& state) {
     if (state.gameFolder.empty()) return "no game folder in the Wine registry; name it with --source";
     if (!state.encoderAvailable) return "libmp3lame.so.0 could not be loaded";
@@ -179,6 +191,39 @@ std::string RefusalDetail(const DialogState& state) {
 }
 
 }  // namespace
+
+const char* PlayerForScreen(int screenSize) {
+    for (const PlayerRow& row : kPlayers) {
+        if (row.screenSize == screenSize) return row.program;
+    }
+    return kPlayers[0].program;
+}
+
+std::vector<std::string> PlayerPlaces(const std::string& converterFolder, const char* program) {
+    const std::filesystem::path folder(converterFolder);
+    // Installed side by side; in the build tree converter/app and engine/frame.
+    return {(folder / program).string(),
+            (folder.parent_path().parent_path() / "engine" / "frame" / program).lexically_normal().string()};
+}
+
+PlayerStarter SystemPlayerStarter() {
+    PlayerStarter starter;
+    starter.find = [](const char* program) -> std::optional<std::string> {
+        for (const std::string& path : PlayerPlaces(ExecutableFolder(), program)) {
+            if (::access(path.c_str(), X_OK) == 0) return path;
+        }
+        return std::nullopt;
+    };
+    starter.start = [](const std::string& path, const std::string& root) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const char* argv[] = {path.c_str(), "--root", root.c_str(), nullptr};
+        ::execv(path.c_str(), const_cast<char* const*>(argv));
+        std::fprintf(stderr, "convVarnek: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
+        return kExitWriteFailed;
+    };
+    return starter;
+}
 
 void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
     app.footer(kFooter);
@@ -189,7 +234,7 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
         ->option_text("DIR");
     app.add_option_function<std::string>(
            "--output", [&out](const std::string& v) { out.output = v; },
-           "where the data folder is written, made if missing (default: the current folder)")
+           "where the data folder is written, made if missing (default: the players' folder, ~/.local/share/varnek)")
         ->option_text("DIR");
     for (const ListOption& option : kListOptions) {
         const auto select = [&out, &option](const std::string& v) {
@@ -210,6 +255,8 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
                    "for any number")
         ->check(CLI::Range(0, 64))
         ->option_text("N");
+    app.add_flag("--play", out.play,
+                 "then play the tree written with the player for --screen (player-sigmarion3 or player-pocketpc)");
     app.add_flag("--fast", out.fast,
                  "compress the archives with a faster encoder: the same format, a size within 1%, but other bytes "
                  "than without it");
@@ -240,14 +287,14 @@ int ExitStatus(const JobOutcome& outcome) {
     return kExitConverted;
 }
 
-int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal) {
+int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal,
+                   const PlayerStarter& players) {
     Console console(terminal);
     ConsoleLog log(console);
     ConsoleView view(console);
     FileSystem& files = services.files;
-    DialogServices mine{
-        services.files,  log, services.gameFolderLookup, services.encoderVersion, services.currentFolder,
-        services.folders};
+    DialogServices mine{services.files,  log, services.gameFolderLookup, services.encoderVersion, services.outputFolder,
+                        services.folders};
     ConverterDialog dialog(view, std::move(mine));
     view.Attach(dialog);
     dialog.OnInitDialog();
@@ -265,6 +312,16 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     dialog.SetFastCompression(options.fast);
     for (int id : options.unticked) view.SetCheck(id, false);
     view.SetDetail(RefusalDetail(dialog.State()));
+    // A player that cannot be found refuses the run before it converts anything.
+    std::optional<std::string> player;
+    if (options.play) {
+        const char* program = PlayerForScreen(dialog.State().screenSize);
+        if (players.find) player = players.find(program);
+        if (!player) {
+            console.Error(std::string("--play: ") + program + " not found beside convVarnek");
+            return kUsageErrorStatus;
+        }
+    }
     if (dialog.State().gameFolder.empty()) {
         // The dialog would wait for a folder; a command line cannot.
         view.Warn(std::string(DialogTexts::kNotGameFolder), std::string(DialogTexts::kNotGameFolderCaption));
@@ -273,7 +330,7 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     // The output folder is made only once the job is sure to start.
     if (dialog.CheckStart() == StartResult::Ready && !dialog.State().outputFolder.empty()) {
         errno = 0;
-        if (!files.CreateFolder(dialog.State().outputFolder.c_str())) {
+        if (!CreateFolderAndParents(files, dialog.State().outputFolder)) {
             const int error = errno != 0 ? errno : ENOTDIR;
             console.Error(DisplayPath(dialog.State().outputFolder) + ": " + std::strerror(error));
             return kExitWriteFailed;
@@ -301,6 +358,10 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
         std::printf("convVarnek: %s\n", OutcomeSummary(outcome).c_str());
     } else if (status == kExitLeftOut) {
         console.Error("finished with " + OutcomeSummary(outcome));
+    }
+    if (player && (status == kExitConverted || status == kExitLeftOut) && players.start) {
+        const auto root = HostFileSystem::HostPath(dialog.State().outputFolder.c_str());
+        if (root) return players.start(*player, *root);
     }
     return status;
 }

@@ -2,6 +2,7 @@
 // convVarnek's command line: the dialog's settings as options, run through
 // the same dialog logic without a window.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,7 +24,25 @@ struct CommandLineOptions {
     std::vector<int> unticked;  // check boxes turned off
     int jobs = 0;               // workers; 0: one per processor
     bool fast = false;          // the faster LZSS encoder
+    bool play = false;          // start the fitting player on the tree written
 };
+
+// How --play finds and starts a player. The system's looks beside
+// convVarnek, then where the build tree keeps the players, and replaces
+// this process with the player.
+struct PlayerStarter {
+    // The program's path, nullopt when it is nowhere to be found.
+    std::function<std::optional<std::string>(const char* program)> find;
+    // Starts it on the root (host path); returns only when it could not.
+    std::function<int(const std::string& path, const std::string& root)> start;
+};
+PlayerStarter SystemPlayerStarter();
+
+// The player for a screen size selection (0 "320*240", 1 "640*480").
+const char* PlayerForScreen(int screenSize);
+
+// Where a player is looked for, first to last, from convVarnek's folder.
+std::vector<std::string> PlayerPlaces(const std::string& converterFolder, const char* program);
 
 // Adds the options to an app; once it has parsed, `out` holds them.
 void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out);
@@ -40,6 +59,8 @@ inline constexpr int kExitLeftOut = 3;      // finished, with archives or entrie
 int ExitStatus(const JobOutcome& outcome);
 
 // Runs the dialog's checks and job without a window; returns the exit status.
-int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal);
+// With --play, a tree written (status 0 or 3) goes on to the player.
+int RunCommandLine(const CommandLineOptions& options, DialogServices services, bool terminal,
+                   const PlayerStarter& players = {});
 
 }  // namespace vn

@@ -81,12 +81,15 @@ public:
 
 class CommandLineRun : public ::testing::Test {
 protected:
-    int Run(const std::vector<std::string>& args, std::string version = "3.100", std::string registry = "") {
+    // "/home/me/varnek" stands for the default output, the players' folder.
+    int Run(const std::vector<std::string>& args, std::string version = "3.100", std::string registry = "",
+            const PlayerStarter& players = {}) {
         std::string error;
         const auto options = ParseCommandLine(args, error);
         EXPECT_TRUE(options) << error;
-        DialogServices services{fs, log, [registry] { return registry; }, [version] { return version; }, "/cwd"};
-        return RunCommandLine(*options, services, false);
+        DialogServices services{fs, log, [registry] { return registry; }, [version] { return version; },
+                                "/home/me/varnek"};
+        return RunCommandLine(*options, services, false, players);
     }
     void MakeGame() {
         fs.Bytes("\\g\\LucentGrove.exe") = {};
@@ -103,14 +106,14 @@ TEST_F(CommandLineRun, RefusalsExitWithTwo) {
     EXPECT_EQ(Run({"--source", "/g"}), 2);  // no LucentGrove.exe
     MakeGame();
     EXPECT_EQ(Run({"--source", "/g"}, ""), 2);  // no encoder
-    EXPECT_FALSE(fs.FileExists("\\cwd\\data\\Script.mlz"));
+    EXPECT_FALSE(fs.FileExists("\\home\\me\\varnek\\data\\Script.mlz"));
 }
 
-TEST_F(CommandLineRun, ConvertsIntoTheCurrentOrGivenFolder) {
+TEST_F(CommandLineRun, ConvertsIntoThePlayersFolderOrTheGivenOne) {
     MakeGame();
     // Only Script.pac is there: the other archives asked for are left out.
-    EXPECT_EQ(Run({}, "3.100", "/g"), kExitLeftOut);  // the registry's folder, the current folder
-    EXPECT_TRUE(fs.FileExists("\\cwd\\data\\Script.mlz"));
+    EXPECT_EQ(Run({}, "3.100", "/g"), kExitLeftOut);  // the registry's folder, the default output
+    EXPECT_TRUE(fs.FileExists("\\home\\me\\varnek\\data\\Script.mlz"));
     EXPECT_EQ(Run({"--source", "/g", "--output", "/o/", "--no-voices"}), kExitLeftOut);
     MlzArchive mlz(fs);
     EXPECT_EQ(mlz.ReadEntry("\\o\\data\\Script.mlz", "a.scr"), Bytes(100, 'a'));
@@ -144,6 +147,63 @@ TEST_F(CommandLineRun, ExitStatusSaysWhetherEverythingWasConverted) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         EXPECT_EQ(Run(args), c.status);
     }
+}
+
+// --play goes on to the player for the chosen screen, on the folder the
+// tree went into, once the tree is written (status 0 or 3); the player's
+// status is then the run's. A player that cannot be found refuses the run
+// before anything is converted.
+TEST_F(CommandLineRun, PlayStartsThePlayerForTheScreenOnTheTreeWritten) {
+    MakeGame();
+    std::vector<std::pair<std::string, std::string>> started;
+    bool found = true;
+    const PlayerStarter players{[&found](const char* program) -> std::optional<std::string> {
+                                    if (!found) return std::nullopt;
+                                    return std::string("/usr/bin/") + program;
+                                },
+                                [&started](const std::string& path, const std::string& root) {
+                                    started.emplace_back(path, root);
+                                    return 42;
+                                }};
+    const struct {
+        std::vector<std::string> args;
+        bool found;
+        int status;
+        const char* player;  // "" when none is started
+    } cases[] = {
+        {{"--play", "--screen", "320x240"}, true, 42, "/usr/bin/player-sigmarion3"},
+        {{"--play", "--screen", "640x480"}, true, 42, "/usr/bin/player-pocketpc"},
+        {{"--play"}, true, 42, "/usr/bin/player-sigmarion3"},  // the dialog's default screen
+        {{"--screen", "640x480"}, true, kExitLeftOut, ""},     // no --play
+        {{"--play", "--screen", "640x480"}, false, 2, ""},     // no player to start
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        started.clear();
+        found = c.found;
+        const std::string out = "/o" + std::to_string(++n);
+        std::vector<std::string> args = {"--source", "/g", "--output", out, "--no-music", "--no-voices"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Run(args, "3.100", "", players), c.status) << n;
+        const std::vector<std::pair<std::string, std::string>> expected =
+            *c.player == '\0' ? std::vector<std::pair<std::string, std::string>>{}
+                              : std::vector<std::pair<std::string, std::string>>{{c.player, out}};
+        EXPECT_EQ(started, expected) << n;
+        EXPECT_EQ(fs.FileExists(("\\o" + std::to_string(n) + "\\data\\Script.mlz").c_str()), c.found) << n;
+    }
+    // A refused conversion never plays.
+    started.clear();
+    EXPECT_EQ(Run({"--source", "/nothing", "--play"}, "3.100", "", players), 2);
+    EXPECT_TRUE(started.empty());
+}
+
+TEST(CommandLine, PlayersAreLookedForBesideTheConverterThenInTheBuildTree) {
+    EXPECT_EQ(PlayerForScreen(0), std::string("player-sigmarion3"));
+    EXPECT_EQ(PlayerForScreen(1), std::string("player-pocketpc"));
+    EXPECT_EQ(PlayerPlaces("/usr/bin", "player-pocketpc"),
+              (std::vector<std::string>{"/usr/bin/player-pocketpc", "/engine/frame/player-pocketpc"}));
+    EXPECT_EQ(PlayerPlaces("/b/converter/app", "player-sigmarion3"),
+              (std::vector<std::string>{"/b/converter/app/player-sigmarion3", "/b/engine/frame/player-sigmarion3"}));
 }
 
 TEST(ExitStatus, AWriteFailureOutranksWhatWasLeftOut) {

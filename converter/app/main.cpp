@@ -11,6 +11,7 @@
 #include "converter/gtk/GtkDialogView.h"
 #include "converter/registry/WineRegistry.h"
 #include "host/Arguments.h"
+#include "host/DataRoot.h"
 #include "host/HostFileSystem.h"
 
 namespace {
@@ -26,12 +27,16 @@ int main(int argc, char** argv) {
     vn::HostFileSystem files;
     vn::HostFolders folders;
     StderrLog log;
+    // The tree goes where the players look for it (the current folder only
+    // when no per-user folder can be named).
+    std::string output = vn::ChooseDataRootForProcess(std::nullopt).folder;
     std::error_code ec;
+    if (output.empty()) output = std::filesystem::current_path(ec).string();
     vn::DialogServices services{files,
                                 log,
                                 [&files] { return vn::GameFolderFromRegistry(files, vn::DefaultWinePrefix()); },
                                 [] { return vn::Mp3Encoder().Version(); },
-                                std::filesystem::current_path(ec).string(),
+                                output,
                                 &folders};
     if (argc < 2) return vn::RunGtkDialog(std::move(services), nullptr);
     CLI::App app("convert the PC game for the handhelds (without arguments: the dialog)", "convVarnek");
@@ -56,5 +61,5 @@ int main(int argc, char** argv) {
                                 convertOption->count() > 0 ? convert.c_str() : nullptr);
     }
     if (convertOption->count() > 0) return vn::UsageError(app, "--dialog-convert needs --dialog-snapshot");
-    return vn::RunCommandLine(options, std::move(services), isatty(STDOUT_FILENO) != 0);
+    return vn::RunCommandLine(options, std::move(services), isatty(STDOUT_FILENO) != 0, vn::SystemPlayerStarter());
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "converter/dialog/DialogLayout.h"
+#include "formats/text/ShiftJis.h"
 #include "host/Cp932.h"
 #include "host/HostFileSystem.h"
 
@@ -61,6 +62,19 @@ std::string OutcomeSummary(const JobOutcome& o) {
     return line + seconds + (r.failure.empty() ? ", into " : ", stopped, in ") + o.outputFolder;
 }
 
+bool CreateFolderAndParents(FileSystem& files, const std::string& folder) {
+    // Each backslash that is not the second byte of a character ends a folder
+    // above the last one.
+    for (size_t i = 0; i < folder.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(folder[i]))) {
+            ++i;
+        } else if (folder[i] == '\\' && i > 0) {
+            files.CreateFolder(folder.substr(0, i).c_str());
+        }
+    }
+    return files.CreateFolder(folder.c_str());
+}
+
 std::vector<std::string> OutcomeProblems(const JobOutcome& o, size_t limit) {
     std::vector<std::string> all;
     if (!o.report.failure.empty()) all.push_back(o.report.failure);
@@ -88,7 +102,7 @@ void ConverterDialog::ShowSettings() {
 
 void ConverterDialog::OnInitDialog() {
     state_ = DialogState{};
-    if (auto out = ToFolder(services_.currentFolder)) state_.outputFolder = *out;
+    if (auto out = ToFolder(services_.outputFolder)) state_.outputFolder = *out;
     const std::string found = services_.gameFolderLookup ? services_.gameFolderLookup() : "";
     if (!found.empty()) SetGameFolder(found);
     ShowSettings();
@@ -172,6 +186,9 @@ StartResult ConverterDialog::OnStart() {
         view_.Warn(std::string(DialogTexts::kNotGameFolder), std::string(DialogTexts::kNotGameFolderCaption));
     }
     if (check != StartResult::Ready) return check;
+    // The default output, the per-user folder, may not exist yet; the job
+    // makes only the folders inside it (and says so when it cannot).
+    CreateFolderAndParents(services_.files, state_.outputFolder);
     job_ = std::make_unique<ConvertJob>(MakeJobSettings(), services_.files, services_.log, services_.folders);
     started_ = std::chrono::steady_clock::now();
     if (!job_->Start()) {

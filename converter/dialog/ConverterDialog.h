@@ -17,8 +17,9 @@ struct DialogServices {
     JobLog& log;
     std::function<std::string()> gameFolderLookup;  // host path from the registry, or empty
     std::function<std::string()> encoderVersion;    // empty when the encoder is missing
-    std::string currentFolder;                      // host path
-    FolderOps* folders = nullptr;                   // staged writes and the movie folder
+    std::string outputFolder;                       // host path: where the tree goes unless named
+
+    FolderOps* folders = nullptr;  // staged writes and the movie folder
 };
 
 struct DialogState {
@@ -89,6 +90,10 @@ private:
 // "1234 entries converted, 2 left out (BG.pac:a.bmp, SE.pac:b.wav), 1 archive
 // not converted (Voice.pac), 12.3 s, into /home/me/data".
 std::string OutcomeSummary(const JobOutcome& outcome);
+
+// Makes a folder (Shift-JIS, backslashes) and every missing folder above it;
+// false when the last one is not a folder afterwards.
+bool CreateFolderAndParents(FileSystem& files, const std::string& folder);
 
 // One line per problem of the job (the write failure, each archive not
 // converted, each entry left out), at most `limit` lines and a count of the rest.

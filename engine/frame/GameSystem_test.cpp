@@ -38,6 +38,9 @@ protected:
     }
     // A started game on the headless driver, as the entry point leaves it.
     std::unique_ptr<GameSystem> Start(const BuildProfile& profile) {
+        // An earlier game may still run: it keeps its platform to its end
+        // (its decoder overlay, found beside this test, is released through it).
+        if (platform) earlier.push_back(std::move(platform));
         platform = std::make_unique<HeadlessPlatform>(profile, *InternalPath(dir.string()) + "\\",
                                                       std::vector<ScriptedEvent>{});
         const char* failure = nullptr;
@@ -58,6 +61,7 @@ protected:
     }
 
     fsys::path dir;
+    std::vector<std::unique_ptr<HeadlessPlatform>> earlier;
     std::unique_ptr<HeadlessPlatform> platform;
 };
 

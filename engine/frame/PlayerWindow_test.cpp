@@ -88,5 +88,53 @@ TEST_F(PlayerWindow, SecondStartRaisesTheFirstAndExitsZero) {
     EXPECT_EQ(At(ReadDump(t / "first.json"), "/platform/raiseRequests"), 1);
 }
 
+// The window's scale and full-screen choice are kept for the next run in a
+// file of their own beside varnek.cfg; the command line wins for its run,
+// and a damaged file is said once and written anew.
+TEST_F(PlayerWindow, ScaleAndFullScreenAreKeptForTheNextRun) {
+    const std::string file = t / "player-sigmarion3.window";
+    const auto run = [this](const std::string& args) {
+        EXPECT_EQ(UnderXvfb(std::string(kSigmarion3) + " --root " + t.path.string() + " " + args +
+                            " --frames 5 --dump-state " + (t / "s.json")),
+                  0)
+            << ReadText(t / "err.txt");
+        return ReadDump(t / "s.json");
+    };
+    const struct {
+        const char* args;
+        const char* fileBefore;  // nullptr: as the last run left it
+        int scale;
+        bool fullscreen;
+        const char* says;  // on standard error, "" for nothing
+    } cases[] = {
+        {"--scale 2", "", 2, false, ""},
+        {"", nullptr, 2, false, ""},  // the last run's scale
+        {"--fullscreen", nullptr, 2, true, ""},
+        {"", nullptr, 2, true, ""},                                       // still full screen
+        {"", "scale=1\nfullscreen=0\n", 1, false, ""},                    // as a user wrote it
+        {"--scale 2", "scale=1\n", 2, false, ""},                         // the command line wins
+        {"", "scale=9\n", 3, false, ""},                                  // no longer fits: smaller
+        {"", "scale=zwei\nfullscreen=1\n", 3, true, "line 1: scale is"},  // the largest that fits
+    };
+    for (const auto& c : cases) {
+        if (c.fileBefore != nullptr) std::ofstream(file) << c.fileBefore;
+        const auto dump = run(c.args);
+        EXPECT_EQ(At(dump, "/platform/scale"), c.scale) << c.args << " " << (c.fileBefore ? c.fileBefore : "");
+        EXPECT_EQ(At(dump, "/platform/fullscreen"), c.fullscreen) << c.args;
+        const std::string err = ReadText(t / "err.txt");
+        EXPECT_EQ(err.find(*c.says == '\0' ? "player-sigmarion3.window" : c.says) != std::string::npos, *c.says != '\0')
+            << err;
+        // What the next run reads back: this run's window.
+        const std::string kept = ReadText(file);
+        EXPECT_NE(kept.find("scale=" + std::to_string(c.scale) + "\n"), std::string::npos) << kept;
+        EXPECT_NE(kept.find(std::string("fullscreen=") + (c.fullscreen ? "1" : "0") + "\n"), std::string::npos) << kept;
+    }
+    // The headless driver has no window and leaves the file alone.
+    const std::string before = ReadText(file);
+    ASSERT_EQ(RunCommand(std::string(kSigmarion3) + " --headless --scale 1 --root " + t.path.string() + " --frames 2"),
+              0);
+    EXPECT_EQ(ReadText(file), before);
+}
+
 }  // namespace
 }  // namespace vn::test

@@ -267,24 +267,32 @@ TEST(Player, WithoutADisplayTheWindowBuildSaysSo) {
     EXPECT_NE(err.find("no display"), std::string::npos);
 }
 
-// The decoder overlay is bound from the program folder: without it the
-// player says so once and runs on, silent.
+// The decoder overlay is bound from the program folder, else from the
+// player's own files (../lib/varnek once installed, beside it in the build
+// tree): a copy of the player in a folder of its own tries each place.
+// Without any, the player says so once and runs on, silent.
 TEST(Player, BindsTheDecoderOverlayFromItsFolderOrRunsSilent) {
-    for (const bool present : {true, false}) {
-        TempFolder t;
-        const std::string root = t / "root";
-        std::filesystem::create_directories(root);
-        if (present) std::filesystem::copy_file(VN_OPALINE, t.path / "root" / "Opaline.ovl");
+    const struct {
+        const char* place;  // where the overlay is put, "" for nowhere
+        bool bound;
+    } cases[] = {{"root", true}, {"lib/varnek", true}, {"bin", true}, {"", false}};
+    for (const auto& c : cases) {
         for (const char* player : {kSigmarion3, kPocketPc}) {
-            ASSERT_EQ(RunCommand(std::string(player) + " --headless --root " + root + " --frames 5 --dump-state " +
+            TempFolder t;
+            for (const char* folder : {"root", "bin", "lib/varnek"}) std::filesystem::create_directories(t / folder);
+            const std::string copy = t / "bin" + "/" + std::filesystem::path(player).filename().string();
+            std::filesystem::copy_file(player, copy);
+            if (*c.place != '\0') std::filesystem::copy_file(VN_OPALINE, t / c.place + "/Opaline.ovl");
+            ASSERT_EQ(RunCommand(copy + " --headless --root " + (t / "root") + " --frames 5 --dump-state " +
                                  (t / "state.json") + " 2>" + (t / "err.txt")),
                       0);
-            EXPECT_EQ(At(ReadDump(t / "state.json"), "/sound/decoderBound"), present) << player;
+            EXPECT_EQ(At(ReadDump(t / "state.json"), "/sound/decoderBound"), c.bound) << player << " " << c.place;
             const std::string err = ReadText(t.path / "err.txt");
             const size_t says = err.find("runs without sound");
-            EXPECT_EQ(says != std::string::npos, !present) << err;
-            if (!present) {
+            EXPECT_EQ(says != std::string::npos, !c.bound) << err;
+            if (!c.bound) {
                 EXPECT_EQ(err.find("runs without sound", says + 1), std::string::npos) << err;
+                EXPECT_NE(err.find("cannot load " + (t / "root") + "/Opaline.ovl"), std::string::npos) << err;
             }
         }
     }

@@ -32,35 +32,49 @@ void Cast(void* symbol, F& function) {
 
 int Mp3Decoder::LoadDecoder(Platform& platform) {
     UnloadDecoder();
-    const std::string path = platform.ProgramFolder() + kLibraryName;
     const char* program = platform.Profile().executable;
-    // The user reads the path as the host writes it.
-    std::string shown = platform.ToUtf8(path);
-    std::replace(shown.begin(), shown.end(), '\\', '/');
-    void* library = platform.LoadLibrary(path.c_str());
-    if (library == nullptr) {
-        std::fprintf(stderr, "%s: cannot load %s; the game runs without sound\n", program, shown.c_str());
-        return 1;
-    }
-    void* found[std::size(kExportNames)] = {};
-    const char* missing = nullptr;
-    for (size_t i = 0; i < std::size(kExportNames) && missing == nullptr; ++i) {
-        found[i] = platform.FindExport(library, kExportNames[i]);
-        if (found[i] == nullptr) missing = kExportNames[i];
-    }
-    if (missing != nullptr) {
-        std::fprintf(stderr, "%s: %s has no %s; the game runs without sound\n", program, shown.c_str(), missing);
-        platform.FreeLibrary(library);
+    // Each place in turn: a file there that does not load (a handheld's own
+    // overlay copied with the data) or lacks an export gives way to the next.
+    // When none binds, the first library without an export is told, else the
+    // first place that had none to load.
+    std::string cannotLoad, lacks;
+    bool loaded = false;
+    for (const std::string& folder : platform.LibraryFolders()) {
+        const std::string path = folder + kLibraryName;
+        // The user reads the path as the host writes it.
+        std::string shown = platform.ToUtf8(path);
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        void* library = platform.LoadLibrary(path.c_str());
+        if (library == nullptr) {
+            if (cannotLoad.empty()) cannotLoad = "cannot load " + shown;
+            continue;
+        }
+        loaded = true;
+        void* found[std::size(kExportNames)] = {};
+        const char* missing = nullptr;
+        for (size_t i = 0; i < std::size(kExportNames) && missing == nullptr; ++i) {
+            found[i] = platform.FindExport(library, kExportNames[i]);
+            if (found[i] == nullptr) missing = kExportNames[i];
+        }
+        if (missing != nullptr) {
+            if (lacks.empty()) lacks = shown + " has no " + missing;
+            platform.FreeLibrary(library);
+            continue;
+        }
+        platform_ = &platform;
+        library_ = library;
+        Cast(found[0], exports_.getDecVer);
+        Cast(found[1], exports_.create);
+        Cast(found[2], exports_.destroy);
+        Cast(found[3], exports_.predecode);
+        Cast(found[4], exports_.decode);
         return 0;
     }
-    platform_ = &platform;
-    library_ = library;
-    Cast(found[0], exports_.getDecVer);
-    Cast(found[1], exports_.create);
-    Cast(found[2], exports_.destroy);
-    Cast(found[3], exports_.predecode);
-    Cast(found[4], exports_.decode);
-    return 0;
+    const std::string said = !lacks.empty()        ? lacks
+                             : !cannotLoad.empty() ? cannotLoad
+                                                   : std::string("cannot load ") + kLibraryName;
+    std::fprintf(stderr, "%s: %s; the game runs without sound\n", program, said.c_str());
+    return loaded ? 0 : 1;
 }
 
 void Mp3Decoder::UnloadDecoder() {

@@ -1,8 +1,8 @@
 #pragma once
 // The MP3 decoder overlay, Opaline.ovl, bound once per run from the program
-// folder. Its five exports are the only way the engine decodes sound; when
-// the library or one of its exports is missing, nothing is bound, every
-// stream fails to open and the game runs silent.
+// folder (or, failing that, from the program's own library folder). Its five exports are the only way the engine
+// decodes sound; when the library or one of its exports is missing, nothing is bound, every stream fails to open and
+// the game runs silent.
 
 #include <cstdint>
 
@@ -34,10 +34,11 @@ public:
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
-    // Loads the overlay from the platform's program folder and binds its
-    // five exports. 1 when the library cannot be loaded, else 0 (also when
-    // an export is missing: the library is then released again). Either
-    // failure is reported once on standard error. The platform outlives
+    // Loads the overlay from the first of the platform's library folders
+    // where it loads with all five exports, and binds them. 1 when no
+    // library could be loaded, else 0 (also when one lacked an export: it
+    // is then released again). Either failure is reported once on standard
+    // error. The platform outlives
     // the binding: the library is released through it.
     int LoadDecoder(Platform& platform);
     void UnloadDecoder();

@@ -11,6 +11,7 @@
 
 #include "host/Arguments.h"
 #include "host/Cp932.h"
+#include "host/DataRoot.h"
 #include "host/HostFileSystem.h"
 #include "tools/samplegame/ContactSheet.h"
 #include "tools/samplegame/DataTreeCheck.h"
@@ -114,8 +115,17 @@ int Generate(const std::string& story, const std::string& installFolder, bool su
     return 0;
 }
 
+// The story installed with the program (share/varnek/story beside its
+// bin folder), else the source tree's.
+std::string DefaultStory() {
+    const std::filesystem::path installed =
+        std::filesystem::path(ExecutableFolder()).parent_path() / "share" / "varnek" / "story";
+    std::error_code ec;
+    return std::filesystem::is_directory(installed, ec) ? installed.string() : std::string(VN_SAMPLE_STORY_DIR);
+}
+
 struct Arguments {
-    std::string story = VN_SAMPLE_STORY_DIR;
+    std::string story = DefaultStory();
     std::string install, loose, check;
     bool summary = false;
     std::pair<std::string, std::string> sheet, sheetVga;  // DATA_DIR OUT.png
@@ -133,7 +143,8 @@ struct Modes {
 };
 
 Modes AddOptions(CLI::App& app, Arguments& a) {
-    app.add_option("--story", a.story, "the folder of the story's .vns scripts (default: the source tree's)")
+    app.add_option("--story", a.story,
+                   "the folder of the story's .vns scripts (default: the installed story, else the source tree's)")
         ->option_text("DIR");
     Modes modes{};
     modes.install = app.add_option("OUTDIR", a.install, "write the PC install folder here");

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/interface/VirtualKeys.h"
+
 namespace vn {
 
 HeadlessPlatform::HeadlessPlatform(const BuildProfile& profile, std::string programFolder,
@@ -53,7 +55,13 @@ void HeadlessPlatform::Sleep(uint32_t ms) {
 bool HeadlessPlatform::PeekMessage() {
     // The events of frame f arrive before frame f + 1 runs.
     while (nextEvent_ < events_.size() && events_[nextEvent_].frame <= framesStarted_) {
-        queue_.push_back(events_[nextEvent_++].message);
+        const Message& m = events_[nextEvent_++].message;
+        // F12 is the window's, as in the SDL driver.
+        if ((m.id == MsgKeyDown || m.id == MsgKeyUp) && m.wParam == VkF12) {
+            if (m.id == MsgKeyDown) SaveUserScreenshot();
+            continue;
+        }
+        queue_.push_back(m);
     }
     return !queue_.empty();
 }

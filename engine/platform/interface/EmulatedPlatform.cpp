@@ -1,5 +1,6 @@
 #include "engine/platform/interface/EmulatedPlatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sys/statvfs.h>
 
 #include "host/Cp932.h"
+#include "host/DataRoot.h"
 #include "host/HostFileSystem.h"
 #include "host/Png.h"
 
@@ -19,30 +21,74 @@ EmulatedPlatform::EmulatedPlatform(const BuildProfile& profile, std::string prog
 
 std::optional<std::string> EmulatedPlatform::FindProgramFolder(const std::optional<std::string>& root,
                                                                std::string& error) {
+    const RootChoice choice = ChooseDataRootForProcess(root);
     std::error_code ec;
-    std::filesystem::path folder;
-    if (root) {
-        folder = std::filesystem::absolute(*root, ec);
-    } else {
-        folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (choice.kind == RootKind::PerUser) {
+        if (choice.folder.empty()) {
+            error = "no folder for the game: HOME is not set; name one with --root";
+            return std::nullopt;
+        }
+        // The per-user folder is the player's to make, as on a first run.
+        std::filesystem::create_directories(choice.folder, ec);
+        if (ec) {
+            error = "cannot make " + choice.folder + ": " + ec.message();
+            return std::nullopt;
+        }
     }
+    const std::filesystem::path folder = std::filesystem::absolute(choice.folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-        error = "no such folder: " + (root ? *root : folder.string());
+        error = "no such folder: " + choice.folder;
         return std::nullopt;
     }
-    auto internal = InternalPath(folder.lexically_normal().string());
+    return ToInternalFolder(folder.string(), error);
+}
+
+std::optional<std::string> EmulatedPlatform::ToInternalFolder(const std::string& hostFolder, std::string& error) {
+    auto internal = InternalPath(std::filesystem::path(hostFolder).lexically_normal().string());
     if (!internal) {
-        error = "the folder's name has no Shift-JIS form: " + folder.string();
+        error = "the folder's name has no Shift-JIS form: " + hostFolder;
         return std::nullopt;
     }
     if (internal->empty() || internal->back() != '\\') *internal += '\\';
     return internal;
 }
 
+std::vector<std::string> EmulatedPlatform::LibraryFolders() const {
+    std::vector<std::string> folders{programFolder_};
+    for (const std::string& own : ProgramLibraryFolders(ExecutableFolder())) {
+        std::string ignored;
+        auto internal = ToInternalFolder(own, ignored);
+        if (internal && std::find(folders.begin(), folders.end(), *internal) == folders.end())
+            folders.push_back(std::move(*internal));
+    }
+    return folders;
+}
+
 bool EmulatedPlatform::SaveScreenshot(const std::string& hostPath) const {
     RgbaImage image;
     display_.ToLandscape(image);
     return display_.IsOpen() && WritePngFile(hostPath, image);
+}
+
+void EmulatedPlatform::SaveUserScreenshot() {
+    const auto root = HostFileSystem::HostPath(programFolder_.c_str());
+    if (!root) return;
+    const std::filesystem::path folder = std::filesystem::path(*root) / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const DeviceStatus now = GetDeviceStatus();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d-%02d-%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
+    std::filesystem::path path = folder / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) {
+        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    }
+    if (ec || std::filesystem::exists(path, ec) || !SaveScreenshot(path.string())) {
+        std::fprintf(stderr, "%s: cannot write a screenshot into %s\n", profile_.executable, folder.c_str());
+        return;
+    }
+    std::fprintf(stderr, "%s: screenshot %s\n", profile_.executable, path.c_str());
 }
 
 std::string EmulatedPlatform::ToUtf8(std::string_view shiftJis) const { return Cp932ToUtf8Lossy(shiftJis); }

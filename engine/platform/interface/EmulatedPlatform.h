@@ -20,9 +20,12 @@ public:
     EmulatedPlatform(const BuildProfile& profile, std::string programFolder);
 
     // The folder that stands for the program's folder: --root DIR, else the
-    // executable's own; Shift-JIS with a trailing backslash, or nullopt
-    // with a reason.
+    // executable's own when it holds data, else the per-user folder (made
+    // when missing; host/DataRoot.h has the rules); Shift-JIS with a
+    // trailing backslash, or nullopt with a reason.
     static std::optional<std::string> FindProgramFolder(const std::optional<std::string>& root, std::string& error);
+    // A host folder as the engine names it: Shift-JIS, trailing backslash.
+    static std::optional<std::string> ToInternalFolder(const std::string& hostFolder, std::string& error);
 
     const BuildProfile& Profile() const override { return profile_; }
     DisplayProperties GetDisplayProperties() const override { return display_.Properties(); }
@@ -30,6 +33,8 @@ public:
     bool SaveScreenshot(const std::string& hostPath) const override;
     PlatformFiles& Files() override { return files_; }
     std::string ProgramFolder() const override { return programFolder_; }
+    // The program folder, then the program's own library folders.
+    std::vector<std::string> LibraryFolders() const override;
     std::string ToUtf8(std::string_view shiftJis) const override;
     bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const override;
     bool AppendHostFile(const std::string& hostPath, std::string_view bytes) const override;
@@ -41,6 +46,12 @@ public:
     void FreeLibrary(void* library) override;
     bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
                    int cellHeight, int weight = kNormalWeight) override;
+
+    // What F12 does in both drivers: the logical screen as a PNG file in
+    // the folder "screenshots" of the program folder, named by the local
+    // date and time ("2024-05-01_21-30-05.png", "-2" and on within one
+    // second). Says on standard error where it went, or why it did not.
+    void SaveUserScreenshot();
 
     const EmulatedDisplay& Display() const { return display_; }
     static int BatteryPercent();

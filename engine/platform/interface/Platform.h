@@ -125,6 +125,10 @@ public:
     // The folder standing for the program's folder, Shift-JIS, with its
     // trailing backslash.
     virtual std::string ProgramFolder() const = 0;
+    // Where a library the program brings (the decoder overlay) is looked
+    // for, first to last, in the form of ProgramFolder: the program folder,
+    // then wherever the program's own files were installed or built.
+    virtual std::vector<std::string> LibraryFolders() const { return {ProgramFolder()}; }
     virtual std::string ToUtf8(std::string_view shiftJis) const = 0;
     // Test and tool output (state dumps) at a host (UTF-8) path.
     virtual bool WriteHostFile(const std::string& hostPath, std::string_view bytes) const = 0;

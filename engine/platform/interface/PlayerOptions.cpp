@@ -65,7 +65,8 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     SetUpArguments(app);
     app.add_option(
            "--root", root,
-           "the folder that stands for the program's folder, holding data and varnek.cfg (default: the program's own)")
+           "the folder that stands for the program's folder, holding data and varnek.cfg (default: the program's own "
+           "when it holds data, else $XDG_DATA_HOME/varnek, ~/.local/share/varnek)")
         ->option_text("DIR");
     app.add_flag("--headless", o.headless, "run without a window, on a virtual clock");
     app.add_option("--frames", frames, "close after frame N, shutting down as on a normal exit")->option_text("N");
@@ -107,10 +108,13 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
     app.add_option("--movie", movie, "play data/jmv/NAME.jmv first, then go on to the game (a skip: tap, C or right)")
         ->option_text("NAME");
     app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
-    app.add_option("--scale", o.scale, "whole window scale factor 1-16 (default: the largest that fits)")
+    app.add_option("--scale", o.scale,
+                   "whole window scale factor 1-16 (default: the last run's, else the largest that fits)")
         ->check(CLI::Range(1, 16))
         ->option_text("N");
-    app.add_flag("--fullscreen", o.fullscreen, "start full screen (F11 or Alt+Enter toggles)");
+    app.add_flag("--fullscreen", o.fullscreen,
+                 "start full screen (F11 or Alt+Enter toggles; the window's scale and full screen are kept for "
+                 "the next run; F12 saves a screenshot)");
     app.add_flag("--test-pattern", o.testPattern, "test aid: colour bars in the back buffer, shown by frame 1");
     app.add_option("--window-shot", windowShots, "test aid: the window's own pixels after frame FRAME as a PNG file")
         ->check(frameFile)

@@ -29,6 +29,7 @@ enum VirtualKey : uint16_t {
     VkInsert = 0x2D,
     VkDelete = 0x2E,
     VkF1 = 0x70,
+    VkF12 = 0x7B,  // the window's screenshot key, never the game's
 };
 
 // "0x5A", a letter, a digit, or a name such as "UP", "RETURN", "F1"

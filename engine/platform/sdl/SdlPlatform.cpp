@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 #include "engine/platform/interface/VirtualKeys.h"
+#include "engine/platform/interface/WindowSettings.h"
+#include "host/HostFileSystem.h"
 #include "host/Png.h"
 
 namespace vn {
@@ -75,15 +78,27 @@ int SdlPlatform::ViewHeight() const {
 
 bool SdlPlatform::CreateMainWindow() {
     const int w = ViewWidth(), h = ViewHeight();
+    if (const auto root = HostFileSystem::HostPath(programFolder_.c_str())) {
+        windowFile_ = (std::filesystem::path(*root) / WindowSettingsFileName(profile_.executable)).string();
+    }
+    const WindowSettingsRead saved = windowFile_.empty() ? WindowSettingsRead{} : ReadWindowSettings(windowFile_);
+    if (!saved.problem.empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", profile_.executable, windowFile_.c_str(), saved.problem.c_str());
+    }
     SDL_Rect usable{0, 0, w, h};
     SDL_GetDisplayUsableBounds(0, &usable);
     // Room for the window's frame and title bar.
     const int fits = std::max(1, std::min((usable.w - 16) / w, (usable.h - 48) / h));
-    scale_ = options_.scale == 0 ? fits : std::min(options_.scale, fits);
+    // The command line first, then the last run's window; a saved scale
+    // that no longer fits (another display) is quietly made smaller.
+    const int wanted = options_.scale != 0 ? options_.scale : saved.settings.scale.value_or(0);
+    scale_ = wanted == 0 ? fits : std::min(wanted, fits);
     if (options_.scale > fits) {
         std::fprintf(stderr, "%s: --scale %d does not fit the display; using %d\n", profile_.executable, options_.scale,
                      fits);
     }
+    windowedScale_ = scale_;
+    startFullscreen_ = options_.fullscreen || saved.settings.fullscreen;
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_, h * scale_,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
@@ -105,18 +120,29 @@ void SdlPlatform::ShowWindow() {
     if (window_ == nullptr) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
-    if (options_.fullscreen) ToggleFullscreen();
+    if (startFullscreen_) ToggleFullscreen();
     PostMessage({MsgPaint, 0, 0});
 }
 
 void SdlPlatform::DestroyWindow() {
-    if (window_ != nullptr) SDL_GetWindowSize(window_, &lastWidth_, &lastHeight_);  // for the exit dump
+    if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &lastWidth_, &lastHeight_);  // for the exit dump
+        SaveWindowSettings();
+    }
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+}
+
+void SdlPlatform::SaveWindowSettings() const {
+    if (windowFile_.empty()) return;
+    if (!WriteWindowSettings(windowFile_, {windowedScale_, fullscreen_}, profile_.executable)) {
+        std::fprintf(stderr, "%s: cannot write %s; the window's size is not kept\n", profile_.executable,
+                     windowFile_.c_str());
+    }
 }
 
 void SdlPlatform::ToggleFullscreen() {
@@ -139,6 +165,10 @@ void SdlPlatform::OnKey(const SDL_Event& e) {
         if (down && e.key.repeat == 0) ToggleFullscreen();
         return;  // the window's own keys never reach the game
     }
+    if (key == SDLK_F12) {
+        if (down && e.key.repeat == 0) SaveUserScreenshot();
+        return;
+    }
     const uint16_t vk = ToVirtualKey(key);
     if (vk != 0) PostMessage({down ? uint32_t{MsgKeyDown} : uint32_t{MsgKeyUp}, vk, 0});
 }
@@ -159,6 +189,10 @@ void SdlPlatform::Translate(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) PostMessage({MsgClose, 0, 0});
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 PostMessage({MsgSize, 0, 0});
+            }
+            // The user's resizing, as the whole factor it holds, for the next run.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fullscreen_) {
+                windowedScale_ = std::max(1, std::min(e.window.data1 / ViewWidth(), e.window.data2 / ViewHeight()));
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostMessage({MsgActivate, 1, 0});
             break;
@@ -282,6 +316,7 @@ nlohmann::json SdlPlatform::DumpState() const {
             {"viewWidth", ViewWidth()},
             {"viewHeight", ViewHeight()},
             {"fullscreen", fullscreen_},
+            {"windowedScale", windowedScale_},
             {"framesStarted", framesStarted_},
             {"presents", presents_},
             {"raiseRequests", raiseRequests_}};

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL driver: the build's window showing its emulated frame buffer
-// scaled by a whole factor (resizable, F11 or Alt+Enter for full screen),
+// scaled by a whole factor (resizable, F11 or Alt+Enter for full screen,
+// F12 for a screenshot; scale and full screen kept for the next run),
 // keys as virtual-key codes, game controller buttons on the default keys,
 // the left mouse button as the pen, and the single-instance rule.
 
@@ -59,6 +60,7 @@ private:
     void Render(bool present);
     bool SaveWindowShot(const std::string& path);
     void ToggleFullscreen();
+    void SaveWindowSettings() const;
     int ViewWidth() const;
     int ViewHeight() const;
 
@@ -73,6 +75,9 @@ private:
     bool penDown_ = false;
     bool fullscreen_ = false;
     int scale_ = 1;
+    int windowedScale_ = 1;  // the factor the window holds when not full screen
+    bool startFullscreen_ = false;
+    std::string windowFile_;  // host path; empty without a root
     int raiseRequests_ = 0;
     uint32_t framesStarted_ = 0;
     int presents_ = 0;
