@@ -65,7 +65,11 @@ void ApplyCategory(GameSystem& g, SoundVolumes::Category c, Setting s) { g.volum
 
 constexpr CommandRow kCommands[] = {
     {40007, 1, S::Count, Change::None, [](GameSystem& g, int) { g.RequestClose(); }},
-    {40008, 1, S::Count, Change::None, [](GameSystem& g, int) { g.story.ResetStory(); }},
+    {40008, 1, S::Count, Change::None,
+     [](GameSystem& g, int) {
+         g.story.ResetStory();
+         g.systemVoice.Play(7, true);
+     }},
     {40017, 15, S::Count, Change::None, [](GameSystem& g, int i) { g.LoadFromSlot(i); }},
     {40032, 15, S::Count, Change::None, [](GameSystem& g, int i) { g.SaveToSlot(i); }},
     {40049, 1, S::EFFECT_USE, Change::OneToZero, nullptr},

@@ -33,6 +33,7 @@ std::unique_ptr<SaveRequests> GameSystem::MakeSaveRequests() { return std::make_
 void GameSystem::SaveToSlot(int index) {
     const bool listed = index >= 0 && index < SaveFiles::kSlots;
     if (!listed && index != SaveFiles::kChoiceSlot) return;
+    systemVoice.Play(21, true);  // the mascot's "saved"
     const DeviceStatus now = platform.GetDeviceStatus();
     SaveRecord& r = story.saveRecord;
     r.magic[3] = static_cast<uint8_t>(kSaveVersionWritten);
@@ -51,6 +52,7 @@ bool GameSystem::LoadFromSlot(int index) {
     if (!slot) return false;  // the story goes on as it was; the reason is in the log
     if (movie.IsPlaying()) movie.Stop();
     if (!story.RestoreSlot(*slot)) return false;
+    systemVoice.Play(22, true);  // the mascot's "loaded", after the story's sounds were stopped
     menu.SetStoryState(storyAvailable, true);
     return true;
 }

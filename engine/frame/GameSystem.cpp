@@ -44,9 +44,14 @@ GameSystem::GameSystem(Platform& p)
       story({p, graphics, archives, settings, tick, sound, bgm, gameMode, titleStep, fatalFlags,
              [this] { return Keys(); }, [this] { return Input(); }}),
       saves(p, p.Files()),
+      systemVoice(settings, sound, volumes, archives.systemSoundFolder),
+      titleScreen({graphics, archives, tick, bgm, volumes, sound, systemVoice, gameMode, titleStep, fatalFlags,
+                   [this] { return TitleInput(); }, [this](const std::string& name) { return StartMovie(name); },
+                   [this](const std::string& name) { story.Begin(name); }, [this] { menu.OpenAt(0); },
+                   [this] { RequestClose(); }}),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
-      modes{{ModeTitle, "title", {}},
+      modes{{ModeTitle, "title", [this] { titleScreen.Step(); }},
             {ModeEyeCatch, "eyeCatch", {}},  // the story's eye-catch command runs it
             {ModeGallery, "gallery", {}},
             {ModeReplay, "replay", {}},
@@ -76,6 +81,9 @@ nlohmann::json GameSystem::DumpState() {
     input["skipping"] = skipping;
     const ModeTable::Row* mode = modes.Find(gameMode);
     nlohmann::json soundPart = sound.Dump();
+    // The mixer keeps the names as played (Shift-JIS, "オープニング.mp3").
+    for (nlohmann::json& channel : soundPart["channels"])
+        channel["name"] = platform.ToUtf8(channel["name"].get<std::string>());
     soundPart["decoderBound"] = decoder.Bound();
     soundPart["bgm"] = {{"name", platform.ToUtf8(bgm.CurrentName())}, {"mode", bgm.Mode()}, {"playing", bgm.Playing()}};
     soundPart["movie"] = movie.Dump();
@@ -92,6 +100,7 @@ nlohmann::json GameSystem::DumpState() {
         {"story", story.Dump()},
         {"message", story.DumpMessage()},
         {"choice", story.DumpChoice()},
+        {"title", titleScreen.Dump()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},

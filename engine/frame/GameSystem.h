@@ -11,6 +11,8 @@
 #include "engine/frame/GameBase.h"
 #include "engine/frame/ModeTable.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/modes/SystemVoice.h"
+#include "engine/modes/Title.h"
 #include "engine/persist/SaveFiles.h"
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Movie.h"
@@ -53,6 +55,12 @@ public:
     }
 
     // The same keys with the rest the message window and the choices read.
+    // What the title reads.
+    TitleKeys TitleInput() {
+        return {input.countUp, input.countDown, input.countRight,   input.countC,       input.tapped,
+                input.penX,    input.penY,      input.penHeld != 0, input.released != 0};
+    }
+
     MessageKeys Input() {
         return {input.countUp, input.countDown, input.countLeft, input.countRight, input.countStart, input.countC,
                 input.countA,  input.tapped,    input.penX,      input.penY,       skipping};
@@ -94,6 +102,8 @@ public:
     Graphics graphics;
     Story story;
     SaveFiles saves;
+    SystemVoice systemVoice;  // the mascot's voices on channel 10
+    Title titleScreen;        // game mode 0
     ModeTable modes;
     std::vector<std::string> fontList;  // the fonts the font menu offers
     bool storyAvailable = true;         // loading is on offer (never cleared)

@@ -9,18 +9,20 @@ namespace {
 constexpr const char* kOpening = "Opening.jmv";
 // "オープニング.wav" and "共通01.bin" (Shift-JIS).
 constexpr const char* kTitleMusic = "\x83\x49\x81\x5b\x83\x76\x83\x6a\x83\x93\x83\x4f.wav";
-constexpr const char* kFirstScript = "\x8b\xa4\x92\xca" "01.bin";
+constexpr const char* kFirstScript =
+    "\x8b\xa4\x92\xca"
+    "01.bin";
 constexpr const char* kSystemArchive = "System";
 
 // Slots 10-15 in order; the background is the only opaque one.
-constexpr const char* kPictures[] = {"Title_BG.bmp",  "Title.bmp",     "TitleMenu.bmp",
-                                     "HartMark.bmp",  "SpotLight.bmp", "TERN2004.bmp"};
+constexpr const char* kPictures[] = {"Title_BG.bmp", "Title.bmp",     "TitleMenu.bmp",
+                                     "HartMark.bmp", "SpotLight.bmp", "TERN2004.bmp"};
 constexpr int kMenuSlot = 12, kSparkleSlot = 14, kMakerSlot = 15;
 
-constexpr int kIntroMs = 6650;       // the background's scroll and the intro's length
-constexpr int kIntroFadeMs = 5000;   // the fade in from black
+constexpr int kIntroMs = 6650;        // the background's scroll and the intro's length
+constexpr int kIntroFadeMs = 5000;    // the fade in from black
 constexpr int kBackgroundRise = 370;  // the background starts this far above its place
-constexpr int kFadeMs = 1000;        // the fades out and the fade in on return
+constexpr int kFadeMs = 1000;         // the fades out and the fade in on return
 constexpr int kQuitStep = 999;
 constexpr int kButtonOpacity = 192;
 constexpr int kButtonPivotX = 108, kButtonPivotY = 20;
@@ -47,8 +49,8 @@ struct Button {
 // Main menu: new game, load, an entry with no action (a place the menu
 // keeps free), extras, quit.
 constexpr Button kMain[] = {
-    {40, 0, 136, 40, 132, 436, 10, 10, Act::Step},     {40, 40, 136, 40, 284, 436, 11, 50, Act::Step},
-    {40, 80, 136, 40, 404, 436, 0, 0, Act::Nothing},   {40, 120, 136, 40, 504, 436, 12, 20, Act::Step},
+    {40, 0, 136, 40, 132, 436, 10, 10, Act::Step},         {40, 40, 136, 40, 284, 436, 11, 50, Act::Step},
+    {40, 80, 136, 40, 404, 436, 0, 0, Act::Nothing},       {40, 120, 136, 40, 504, 436, 12, 20, Act::Step},
     {40, 160, 136, 40, 612, 436, 0, kQuitStep, Act::Quit},
 };
 // Extras: gallery, replay, sound mode, back.
@@ -467,18 +469,10 @@ nlohmann::json Title::Dump() const {
         const Sparkle& s = sparkles_[i];
         if (s.active) sparkles.push_back({{"index", i}, {"x", s.x}, {"y", s.y}, {"start", s.start}});
     }
-    return {{"menuKind", menuKind_},
-            {"entryCount", entryCount_},
-            {"selected", selected_},
-            {"newSelection", newSelection_},
-            {"introStart", introStart_},
-            {"sparkleStart", sparkleStart_},
-            {"stepTimer", stepTimer_},
-            {"logoTimer", logoTimer_},
-            {"zoomTimer", zoomTimer_},
-            {"logoPhase", logoPhase_},
-            {"sparkleCount", sparkleCount_},
-            {"sparkles", sparkles}};
+    return {{"menuKind", menuKind_},         {"entryCount", entryCount_},     {"selected", selected_},
+            {"newSelection", newSelection_}, {"introStart", introStart_},     {"sparkleStart", sparkleStart_},
+            {"stepTimer", stepTimer_},       {"logoTimer", logoTimer_},       {"zoomTimer", zoomTimer_},
+            {"logoPhase", logoPhase_},       {"sparkleCount", sparkleCount_}, {"sparkles", sparkles}};
 }
 
 }  // namespace vn
