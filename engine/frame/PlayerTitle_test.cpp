@@ -71,7 +71,7 @@ protected:
         fs::copy(fs::path(sample) / b.data / "data", root / "data", fs::copy_options::recursive);
         fs::copy_file(VN_OPALINE, root / "Opaline.ovl");
         fs::create_directories(root / "data" / "sys");
-        for (const char* voice : {"01", "07", "10", "11", "12", "17", "18", "19"})
+        for (const char* voice : {"01", "07", "10", "11", "12", "17", "18", "19", "21", "22"})
             fs::copy_file(root / "data" / "jmv" / "Opening.mp3",
                           root / "data" / "sys" / ("varnek" + std::string(voice) + ".mp3"));
         std::ofstream(root / "varnek.cfg")
@@ -271,6 +271,26 @@ TEST_F(PlayerTitleTest, QuitEndsTheProgram) {
     EXPECT_EQ(At(end, "/titleStep"), 999);
     EXPECT_LT(At(end, "/frame").get<int>(), 70);
     EXPECT_NE(ReadText(t.path / "320x240" / "varnek.cfg").find("\r\nDISP_FREE_MODE=0\r\n"), std::string::npos);
+}
+
+// The mascot says "saved", "loaded" and, back at the title from the menu,
+// "back"; the title then starts again with its movie.
+TEST_F(PlayerTitleTest, TheMascotSpeaksAtSavingLoadingAndTheReturnToTheTitle) {
+    // The menu: B, the second root item (save) or the first (load), its
+    // first slot; Up Up from nothing reaches the return to the title.
+    const std::string events =
+        "150 key X\n155 key DOWN\n160 key DOWN\n165 key RIGHT\n170 key DOWN\n175 key C\n"
+        "190 key X\n195 key DOWN\n200 key RIGHT\n205 key DOWN\n210 key C\n"
+        "230 key X\n235 key UP\n240 key UP\n245 key C\n";
+    auto d = Play(kSmall, events, 260, {176, 211, 244, 246, 255}, "--start-script 共通01.bin");
+    EXPECT_EQ(At(d[176], "/saves/slots/0/used"), true);
+    EXPECT_EQ(Channel(d[176], 10), "varnek21.mp3");
+    EXPECT_EQ(At(d[211], "/gameMode"), 99);
+    EXPECT_EQ(Channel(d[211], 10), "varnek22.mp3");
+    EXPECT_EQ(At(d[244], "/menu/items/" + std::to_string(At(d[244], "/menu/highlight").get<int>()) + "/id"), 40008);
+    EXPECT_EQ(At(d[246], "/gameMode"), 0);
+    EXPECT_EQ(Channel(d[246], 10), "varnek07.mp3");
+    EXPECT_EQ(At(d[255], "/sound/movie/playing"), true);
 }
 
 // The main menu and the extras menu on both screens, pinned.
