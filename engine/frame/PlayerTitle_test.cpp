@@ -60,8 +60,9 @@ std::string Channel(const nlohmann::json& dump, int channel) {
 
 class PlayerTitleTest : public ::testing::Test {
 protected:
-    // A root with the converted sample game, the decoder overlay and a
-    // mascot (12) whose voices are stood in for by the movie's sound.
+    // A root with the converted sample game, the decoder overlay, music on
+    // and a mascot (12); the movie's sound stands in for the title's music
+    // and the mascot's voices.
     fs::path Root(const Build& b) {
         const char* sample = std::getenv("VN_SAMPLE_DATA");
         if (sample == nullptr) return {};
@@ -74,8 +75,11 @@ protected:
         for (const char* voice : {"01", "07", "10", "11", "12", "17", "18", "19", "21", "22"})
             fs::copy_file(root / "data" / "jmv" / "Opening.mp3",
                           root / "data" / "sys" / ("varnek" + std::string(voice) + ".mp3"));
-        std::ofstream(root / "varnek.cfg")
-            << "[VOICE_CONFIG]\r\nVOICE_PLAY=2\r\n[SYSTEM_CONFIG]\r\nMASCOT_CHAR_MODE=12\r\n";
+        // And the title's music, named in Shift-JIS in the game.
+        fs::create_directories(root / "data" / "bgm");
+        fs::copy_file(root / "data" / "jmv" / "Opening.mp3", root / "data" / "bgm" / "オープニング.mp3");
+        std::ofstream(root / "varnek.cfg") << "[MUSIC_CONFIG]\r\nPCM=2\r\n[VOICE_CONFIG]\r\nVOICE_PLAY=2\r\n"
+                                              "[SYSTEM_CONFIG]\r\nMASCOT_CHAR_MODE=12\r\n";
         return root;
     }
 
@@ -107,8 +111,8 @@ TEST_F(PlayerTitleTest, AConfirmDuringTheIntroBringsTheMenuAtOnce) {
     EXPECT_EQ(At(d[8], "/titleStep"), 2);
     EXPECT_LT(At(d[8], "/graphics/level").get<int>(), 16);
     EXPECT_LT(At(*SpriteOf(d[8], Title::kBackground), "/y").get<int>(), 0);
-    EXPECT_EQ(At(d[8], "/sound/bgm/name"), "オープニング.mp3");  // music off here: the request is kept
-    EXPECT_EQ(Channel(d[8], 10), "varnek01.mp3");                // the title call, prepared
+    EXPECT_EQ(Channel(d[8], 0), "オープニング.mp3");  // the title's music, its name in UTF-8 in the dump
+    EXPECT_EQ(Channel(d[8], 10), "varnek01.mp3");     // the title call, prepared
 
     const nlohmann::json& menu = d[9];
     EXPECT_EQ(At(menu, "/titleStep"), 3);
