@@ -46,12 +46,13 @@ struct Button {
     Act act;
 };
 
-// Main menu: new game, load, an entry with no action (a place the menu
-// keeps free), extras, quit.
+// Main menu; the entry with no action is a place the menu keeps free.
 constexpr Button kMain[] = {
-    {40, 0, 136, 40, 132, 436, 10, 10, Act::Step},         {40, 40, 136, 40, 284, 436, 11, 50, Act::Step},
-    {40, 80, 136, 40, 404, 436, 0, 0, Act::Nothing},       {40, 120, 136, 40, 504, 436, 12, 20, Act::Step},
-    {40, 160, 136, 40, 612, 436, 0, kQuitStep, Act::Quit},
+    {40, 0, 136, 40, 132, 436, 10, 10, Act::Step},          // new game
+    {40, 40, 136, 40, 284, 436, 11, 50, Act::Step},         // load
+    {40, 80, 136, 40, 404, 436, 0, 0, Act::Nothing},        // no action
+    {40, 120, 136, 40, 504, 436, 12, 20, Act::Step},        // extras
+    {40, 160, 136, 40, 612, 436, 0, kQuitStep, Act::Quit},  // quit
 };
 // Extras: gallery, replay, sound mode, back.
 constexpr Button kExtras[] = {

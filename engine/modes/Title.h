@@ -63,7 +63,7 @@ struct TitleLinks {
 class Title {
 public:
     // The game modes the extras menu leads to.
-    static constexpr int kModeGallery = 60, kModeReplay = 70, kModeSoundRoom = 80, kModeScript = 99;
+    static constexpr int kModeGallery = 60, kModeReplay = 70, kModeSoundRoom = 80;
     // Where the extra modes come back.
     static constexpr int kReturnStep = 40;
     static constexpr int kNone = 100;  // no entry selected
@@ -81,14 +81,10 @@ public:
     // "logoPhase", "sparkleCount", the active sparkles.
     nlohmann::json Dump() const;
 
-    int MenuKind() const { return menuKind_; }
-    int Selected() const { return selected_; }
-    int LogoPhase() const { return logoPhase_; }
-
+private:
     // The entry of menu kind under a logical point of a screen, or kNone.
     static int EntryAt(int menuKind, int x, int y, const ScreenScale& scale);
 
-private:
     struct StepRow;
     static const StepRow kSteps[];
 
