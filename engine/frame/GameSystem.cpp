@@ -49,9 +49,13 @@ GameSystem::GameSystem(Platform& p)
       replay(MakeExtraLinks(), story.machine.sceneFlags,
              [this](const std::string& name) { return story.BeginReplay(name, ModeReplay); }),
       soundRoom(MakeExtraLinks()),
+      titleScreen({graphics, archives, tick, bgm, volumes, sound, systemVoice, gameMode, titleStep, fatalFlags,
+                   [this] { return TitleInput(); }, [this](const std::string& name) { return StartMovie(name); },
+                   [this](const std::string& name) { story.Begin(name); }, [this] { menu.OpenAt(0); },
+                   [this] { RequestClose(); }}),
       // Every mode's handler, in one place; a mode whose part does not
       // exist runs nothing.
-      modes{{ModeTitle, "title", {}},
+      modes{{ModeTitle, "title", [this] { titleScreen.Step(); }},
             {ModeEyeCatch, "eyeCatch", {}},  // the story's eye-catch command runs it
             {ModeGallery, "gallery", [this] { gallery.Step(); }},
             {ModeReplay, "replay", [this] { replay.Step(); }},
@@ -87,6 +91,9 @@ nlohmann::json GameSystem::DumpState() {
     input["skipping"] = skipping;
     const ModeTable::Row* mode = modes.Find(gameMode);
     nlohmann::json soundPart = sound.Dump();
+    // The mixer keeps the names as played (Shift-JIS, "オープニング.mp3").
+    for (nlohmann::json& channel : soundPart["channels"])
+        channel["name"] = platform.ToUtf8(channel["name"].get<std::string>());
     soundPart["decoderBound"] = decoder.Bound();
     soundPart["bgm"] = {{"name", platform.ToUtf8(bgm.CurrentName())}, {"mode", bgm.Mode()}, {"playing", bgm.Playing()}};
     soundPart["movie"] = movie.Dump();
@@ -106,6 +113,7 @@ nlohmann::json GameSystem::DumpState() {
         {"gallery", gallery.Dump(platform)},
         {"replay", replay.Dump()},
         {"soundRoom", soundRoom.Dump()},
+        {"title", titleScreen.Dump()},
         {"platform", platform.DumpState()},
     };
     nlohmann::json state = {{"frame", frame},         {"tick", tick.Tick()},

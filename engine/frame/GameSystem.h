@@ -15,6 +15,7 @@
 #include "engine/modes/SceneReplay.h"
 #include "engine/modes/SoundRoom.h"
 #include "engine/modes/SystemVoice.h"
+#include "engine/modes/Title.h"
 #include "engine/persist/SaveFiles.h"
 #include "engine/sound/BgmPlayer.h"
 #include "engine/sound/Movie.h"
@@ -57,6 +58,12 @@ public:
     }
 
     // The same keys with the rest the message window and the choices read.
+    // What the title reads.
+    TitleKeys TitleInput() {
+        return {input.countUp, input.countDown, input.countRight,   input.countC,       input.tapped,
+                input.penX,    input.penY,      input.penHeld != 0, input.released != 0};
+    }
+
     MessageKeys Input() {
         return {input.countUp, input.countDown, input.countLeft, input.countRight, input.countStart, input.countC,
                 input.countA,  input.tapped,    input.penX,      input.penY,       skipping};
@@ -102,10 +109,11 @@ public:
     Graphics graphics;
     Story story;
     SaveFiles saves;
-    SystemVoice systemVoice;
+    SystemVoice systemVoice;  // the mascot's voices on channel 10
     Gallery gallery;
     SceneReplay replay;
     SoundRoom soundRoom;
+    Title titleScreen;  // game mode 0
     ModeTable modes;
     std::vector<std::string> fontList;  // the fonts the font menu offers
     bool storyAvailable = true;         // loading is on offer (never cleared)

@@ -1,7 +1,7 @@
-// The opening movie of the sample game played by the headless players at
-// start-up: frames counted on the virtual clock while it plays, the
-// presented picture and the recorded sound pinned beside this test, a tap
-// ending it.
+// The opening movie of the sample game, which the title plays at start-up,
+// through the headless players: frames counted on the virtual clock while
+// it plays, the presented picture and the recorded sound pinned beside this
+// test, a tap ending it; --movie for a movie of one's own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,22 +38,23 @@ protected:
     TempFolder t;
 };
 
-// 60 steps of 16 ms in: the movie's fifth frame or so on the screen, its
-// sound on channel 0 and in the recording; the same bytes in a second run.
+// The title's first frame starts the movie; 59 steps of 16 ms later its
+// fifth frame or so is on the screen, its sound on channel 0 and in the
+// recording; the same bytes in a second run.
 TEST_F(PlayerMovieTest, TheMoviePlaysAtStartUpPinnedPictureAndSound) {
     for (const Build& b : kBuilds) {
         std::string outputs[2];
         for (int run = 0; run < 2; ++run) {
             const std::string root = Root(b, std::string(b.name) + std::to_string(run));
             ASSERT_FALSE(root.empty()) << "VN_SAMPLE_DATA is not set";
-            ASSERT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root +
-                                 " --movie Opening --frames 90 --shot 60:" + root + "/s.png --dump-at 60:" + root +
-                                 "/d.json --audio-out " + root + "/a.wav"),
+            ASSERT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root + " --frames 90 --shot 60:" +
+                                 root + "/s.png --dump-at 60:" + root + "/d.json --audio-out " + root + "/a.wav"),
                       0);
             outputs[run] = ReadText(root + "/s.png") + ReadText(root + "/a.wav");
             if (run == 1) continue;
             const auto dump = ReadDump(root + "/d.json");
             EXPECT_EQ(At(dump, "/frame"), 60);
+            EXPECT_EQ(At(dump, "/titleStep"), 1);  // the title waits for the movie's end
             EXPECT_EQ(At(dump, "/sound/movie/playing"), true);
             EXPECT_EQ(At(dump, "/sound/movie/hasSound"), true);
             EXPECT_EQ(At(dump, "/sound/movie/frameCount"), 96);
@@ -81,13 +82,13 @@ TEST_F(PlayerMovieTest, TheMoviePlaysAtStartUpPinnedPictureAndSound) {
     }
 }
 
-// A tap ends the movie at once: channel 0 silent, the title's frames run.
+// A tap ends the movie at once: channel 0 silent, the title goes on.
 TEST_F(PlayerMovieTest, ATapSkipsTheMovie) {
     const Build& b = kBuilds[0];
     const std::string root = Root(b, "tap");
     ASSERT_FALSE(root.empty()) << "VN_SAMPLE_DATA is not set";
     std::ofstream(root + "/events.txt") << "20 tap 100 100\n";
-    ASSERT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root + " --movie Opening --events " + root +
+    ASSERT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root + " --events " + root +
                          "/events.txt --frames 30 --dump-at 20:" + root + "/a.json --dump-at 22:" + root + "/b.json"),
               0);
     const auto before = ReadDump(root + "/a.json"), after = ReadDump(root + "/b.json");
@@ -96,21 +97,24 @@ TEST_F(PlayerMovieTest, ATapSkipsTheMovie) {
     EXPECT_EQ(At(after, "/sound/movie/ending"), "stop");
     EXPECT_EQ(At(after, "/sound/channels"), nlohmann::json::array());
     EXPECT_EQ(At(after, "/gameMode"), 0);
+    EXPECT_EQ(At(after, "/titleStep"), 2);  // the intro set up (no music in this root)
 }
 
-// The whole opening to its end by the sound track, and a movie that is not
-// there: one line, and the run fails after the title ran.
+// The whole opening to its end by the sound track, the title's intro after
+// it; --movie with a movie that is not there: one line, and the run fails
+// after the title ran.
 TEST_F(PlayerMovieTest, TheMovieEndsWithItsSoundAndAMissingOneIsAnError) {
     const Build& b = kBuilds[0];
     const std::string root = Root(b, "end");
     ASSERT_FALSE(root.empty()) << "VN_SAMPLE_DATA is not set";
-    ASSERT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root + " --movie Opening --frames 600 " +
-                         "--dump-state " + root + "/end.json"),
+    ASSERT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root + " --frames 600 " + "--dump-state " +
+                         root + "/end.json"),
               0);
     const auto end = ReadDump(root + "/end.json");
     EXPECT_EQ(At(end, "/sound/movie/playing"), false);
     EXPECT_EQ(At(end, "/sound/movie/ending"), "end");
     EXPECT_GT(At(end, "/sound/movie/frame").get<int>(), 85);
+    EXPECT_EQ(At(end, "/titleStep"), 2);
     EXPECT_EQ(RunCommand(std::string(b.player) + " --headless --root " + root + " --movie Nothing --frames 3 2>" +
                          root + "/err.txt"),
               1);

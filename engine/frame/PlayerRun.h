@@ -26,7 +26,6 @@ inline std::string ReadText(const std::filesystem::path& p) {
     return s.str();
 }
 
-// The exit status of a shell command line.
 inline uint64_t Fnv1a(std::string_view bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
@@ -49,6 +48,7 @@ inline std::string PinnedHash(const std::filesystem::path& list, const std::stri
     return "";
 }
 
+// The exit status of a shell command line.
 inline int RunCommand(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -88,17 +88,20 @@ TEST_F(PlayerSavesTest, SaveAtAMessageQuitStartAgainLoadAndReachTheSameState) {
     ASSERT_EQ(RunCommand(std::string(VN_VNSAVE) + " picture " + slot + " " + Out("slot.png") + " > /dev/null"), 0);
     EXPECT_EQ(ReadPngFile(Out("slot.png"))->width, 80);
 
-    // Run 2 from the title: the system data of run 1 is back; B Down Right
+    // Run 2 from the title: C skips the opening movie and C the intro; the
+    // system data of run 1 is back; with the title's menu up, B Down Right
     // Down highlights slot 1 (its picture at the top left), C loads it.
-    ASSERT_EQ(Play("10 key X\n15 key DOWN\n20 key RIGHT\n25 key DOWN\n30 key C\n",
-                   "--frames 130 --device-clock \"2024-05-07 09:00:00\" --dump-at 2:" + Out("start.json") +
-                       " --dump-at 27:" + Out("load.json") + " --shot 27:" + Out("load.png") +
-                       " --dump-at 120:" + Out("after.json") + " --shot 120:" + Out("after.png")),
+    ASSERT_EQ(Play("3 key C\n5 key C\n60 key X\n65 key DOWN\n70 key RIGHT\n75 key DOWN\n80 key C\n",
+                   "--frames 180 --device-clock \"2024-05-07 09:00:00\" --dump-at 2:" + Out("start.json") +
+                       " --dump-at 60:" + Out("title.json") + " --dump-at 77:" + Out("load.json") + " --shot 77:" +
+                       Out("load.png") + " --dump-at 170:" + Out("after.json") + " --shot 170:" + Out("after.png")),
               0)
         << ReadText(t.path / "err.txt");
     const auto start = ReadDump(Out("start.json"));
     EXPECT_EQ(At(start, "/gameMode"), 0);
-    EXPECT_EQ(At(start, "/story/sceneFlags/12"), 1);  // set in run 1, kept by the system data
+    EXPECT_EQ(At(start, "/sound/movie/playing"), true);
+    EXPECT_EQ(At(ReadDump(Out("title.json")), "/titleStep"), 4);  // the title's menu is up
+    EXPECT_EQ(At(start, "/story/sceneFlags/12"), 1);              // set in run 1, kept by the system data
     EXPECT_GT(At(start, "/story/records/readMarks/共通01.bin").size(),
               At(before, "/story/records/readMarks/共通01.bin").size());
     EXPECT_EQ(At(start, "/saves/newest"), 0);
@@ -179,19 +182,24 @@ TEST_F(PlayerSavesTest, ThePocketPcMenuByPen) {
     std::filesystem::create_directories(vga);
     std::filesystem::copy(std::filesystem::path(std::getenv("VN_SAMPLE_DATA")) / "640x480" / "data", vga / "data",
                           std::filesystem::copy_options::recursive);
-    std::ofstream(t.path / "pen.txt") << "5 key X\n10 tap 20 102\n20 tap 20 10\n30 tap 400 300\n";
+    // C skips the opening movie and C the intro; the menu opens over the
+    // title's menu.
+    std::ofstream(t.path / "pen.txt") << "3 key C\n5 key C\n60 key X\n65 tap 20 102\n75 tap 20 10\n"
+                                         "85 tap 400 300\n";
     ASSERT_EQ(RunCommand(std::string(VN_PLAYER_POCKETPC) + " --headless --root " + vga.string() + " --events " +
-                         Out("pen.txt") + " --frames 40 --device-clock \"2024-05-06 07:08:09\" --shot 8:" +
-                         Out("root.png") + " --shot 15:" + Out("settings.png") + " --dump-at 15:" + Out("a.json") +
-                         " --dump-at 25:" + Out("b.json") + " --dump-at 35:" + Out("c.json") + " 2>/dev/null"),
+                         Out("pen.txt") + " --frames 95 --device-clock \"2024-05-06 07:08:09\" --shot 63:" +
+                         Out("root.png") + " --shot 70:" + Out("settings.png") + " --dump-at 70:" + Out("a.json") +
+                         " --dump-at 80:" + Out("b.json") + " --dump-at 90:" + Out("c.json") + " 2>/dev/null"),
               0);
     const auto a = ReadDump(Out("a.json")), b = ReadDump(Out("b.json")), c = ReadDump(Out("c.json"));
+    EXPECT_EQ(At(a, "/titleStep"), 4);
     EXPECT_EQ(At(a, "/menu/path"), "[ﾄｯﾌﾟ]->[設定]");
     EXPECT_EQ(At(a, "/menu/items/0/text"), "基準音量");
     EXPECT_EQ(At(b, "/menu/path"), "[ﾄｯﾌﾟ]");
     EXPECT_EQ(At(b, "/menu/highlight"), 5);  // the item that had been opened
     EXPECT_EQ(At(c, "/menu/open"), false);
-    EXPECT_EQ(At(c, "/frame"), 35);
+    EXPECT_EQ(At(c, "/frame"), 90);
+    EXPECT_EQ(At(c, "/titleStep"), 4);  // the tap outside closed the menu only
     EXPECT_EQ(ShotHash(Out("root.png")), Pinned("pocketpc-root"));
     EXPECT_EQ(ShotHash(Out("settings.png")), Pinned("pocketpc-settings"));
 }

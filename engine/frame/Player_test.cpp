@@ -100,7 +100,9 @@ TEST(Player, EventsReachTheInput) {
                          " --dump-at 5:" + (t / "b.json") + " --dump-at 7:" + (t / "c.json")),
               0);
     const auto a = ReadDump(t / "a.json"), b = ReadDump(t / "b.json"), c = ReadDump(t / "c.json");
-    EXPECT_EQ(At(a, "/input/tapped"), 1);
+    // The title took the tap: the intro (step 2) is over, the tap consumed.
+    EXPECT_EQ(At(a, "/titleStep"), 3);
+    EXPECT_EQ(At(a, "/input/tapped"), 0);
     EXPECT_EQ(At(a, "/input/penX"), 599);
     EXPECT_EQ(At(a, "/input/penY"), 20);
     EXPECT_EQ(At(a, "/input/countA"), 0);  // the tap cleared it

@@ -292,11 +292,11 @@ TEST_F(ExtraModesPlayer, GalleryPageButtonsAndTheReturn) {
     EXPECT_EQ(leaving["titleStep"], 30);
     EXPECT_EQ(leaving["gallery"]["cursor"], 29);
     const auto title = Dump(190);
+    // Back at the title's return: it fades in again, without its movie.
     EXPECT_EQ(title["gameMode"], 0);
-    EXPECT_EQ(title["titleStep"], 40);
-    EXPECT_EQ(title["graphics"]["level"], 0);
-    EXPECT_TRUE(title["graphics"]["sprites"].empty());
-    EXPECT_TRUE(title["graphics"]["pictures"].empty());
+    EXPECT_EQ(title["titleStep"], 41);
+    EXPECT_EQ(title["sound"]["movie"]["playing"], false);
+    EXPECT_EQ(title["gallery"]["cursor"], 29);
 }
 
 // A locked scene cannot be chosen; an open one plays its script as a
@@ -389,7 +389,8 @@ TEST_F(ExtraModesPlayer, SoundRoomTracksPlayStopAndReturn) {
     EXPECT_EQ(ChannelAt(leaving, 0), nullptr);
     const auto title = Dump(230);
     EXPECT_EQ(title["gameMode"], 0);
-    EXPECT_EQ(title["titleStep"], 40);
+    EXPECT_EQ(title["titleStep"], 41);
+    EXPECT_EQ(title["sound"]["movie"]["playing"], false);
 }
 
 // The return button says the mascot's "back" (voice 7) in every mode, and

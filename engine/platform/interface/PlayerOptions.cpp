@@ -105,7 +105,8 @@ std::variant<PlayerOptions, int> ParsePlayerOptions(const char* program, const s
                    "buffers start sounds sooner)")
         ->check(CLI::Range(256, 3072))
         ->option_text("FRAMES");
-    app.add_option("--movie", movie, "play data/jmv/NAME.jmv first, then go on to the game (a skip: tap, C or right)")
+    app.add_option("--movie", movie,
+                   "play data/jmv/NAME.jmv first, then go on to the game and its opening (a skip: tap, C or right)")
         ->option_text("NAME");
     app.add_flag("--portrait", o.portrait, "show the frame buffer upright, as the device holds it (pocketpc)");
     app.add_option("--scale", o.scale,
