@@ -37,8 +37,7 @@ inline int Channel(int s, int a, int d, int o, const uint8_t* tone, int c) {
         // The blend may leave 0..255 by one; it is kept to 8 bits before the tone.
         return tone[(((o * s) >> 8) - ((d * (o - 256) + 255) >> 8)) & 0xFF];
     } else if constexpr (!O) {
-        const int st = T ? tone[s] : s;
-        return a == 255 ? st : ((st * a) >> 8) + (((256 - a) * d) >> 8);
+        return AlphaChannel(T ? tone[s] : s, a, d);
     } else {
         int blend;
         if (a == 255) {
@@ -191,12 +190,17 @@ template <S Src, P Place, B Blend, bool O, bool T>
 void Blit(const BlitJob& job) {
     Prepared p;
     Prepare<Src, Blend, O, T>(job, p);
+    const PixelKernels kernels = PixelBestKernels();
     const int height = Place == P::Transformed ? job.plan->height : job.height;
     for (int j = 0; j < height; ++j) {
         if constexpr (Place == P::Transformed) {
             TransformedRow<Src, Blend, O, T>(job, j, p);
         } else if constexpr (Src == S::Box) {
             BoxRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, p);
+        } else if constexpr (Blend == B::Alpha && !O) {
+            (T ? kernels.alphaToneRow : kernels.alphaRow)(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
+                                                          job.source + static_cast<size_t>(j) * job.sourceWidth * 4,
+                                                          job.width, job.tone);
         } else {
             OneToOneRow<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
                                           job.source + static_cast<size_t>(j) * job.sourceWidth * 4, job.width, p,
@@ -308,15 +312,15 @@ void FillRect(const PixelBuffer& buffer, Rect r, uint32_t colour, int bytesPerPi
     if (buffer.pixels == nullptr || !ClipOneToOne(r, unused, buffer.Bounds())) return;
     const uint16_t v565 =
         static_cast<uint16_t>((((colour >> 10) << 5) & 0x07E0) | ((colour >> 3) & 0x1F) | ((colour >> 19) << 11));
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t* d = buffer.pixels + (static_cast<size_t>(y) * buffer.width + r.left) * bytesPerPixel;
-        for (int x = r.left; x < r.right; ++x, d += bytesPerPixel) {
-            if (bytesPerPixel == 2) {
-                d[0] = v565 & 0xFF, d[1] = v565 >> 8;
-            } else {
-                d[0] = colour & 0xFF, d[1] = (colour >> 8) & 0xFF, d[2] = (colour >> 16) & 0xFF;
-            }
-        }
+    const uint8_t pixel[3] = {static_cast<uint8_t>(bytesPerPixel == 2 ? v565 & 0xFF : colour & 0xFF),
+                              static_cast<uint8_t>(bytesPerPixel == 2 ? v565 >> 8 : (colour >> 8) & 0xFF),
+                              static_cast<uint8_t>((colour >> 16) & 0xFF)};
+    // The first row pixel by pixel, the others copied from it.
+    const size_t rowBytes = static_cast<size_t>(r.right - r.left) * bytesPerPixel;
+    uint8_t* first = buffer.pixels + (static_cast<size_t>(r.top) * buffer.width + r.left) * bytesPerPixel;
+    for (size_t i = 0; i < rowBytes; i += bytesPerPixel) std::memcpy(first + i, pixel, bytesPerPixel);
+    for (int y = r.top + 1; y < r.bottom; ++y) {
+        std::memcpy(buffer.pixels + (static_cast<size_t>(y) * buffer.width + r.left) * bytesPerPixel, first, rowBytes);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "engine/graphics/DrawPlan.h"
+#include "engine/graphics/PixelKernels.h"
 #include "engine/graphics/Surface.h"
 
 namespace vn {
@@ -50,11 +51,6 @@ struct BlitRow {
 
 std::span<const BlitRow> BlitTable();
 const BlitRow& BlitRowFor(BlitSource source, BlitPlacement placement, BlitBlend blend, bool opacity, bool tone);
-
-// tone applied to one channel value.
-constexpr int ToneOf(int v, int t) {
-    return t <= 256 ? (t * v) >> 8 : ((255 * t - 65280) >> 8) + (((512 - t) * v) >> 8);
-}
 
 // Colours are 0x00RRGGBB. bytesPerPixel 2 stores 5-6-5, 3 stores blue,
 // green, red. The rectangle is cut to the buffer.

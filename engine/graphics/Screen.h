@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/graphics/PixelKernels.h"
 #include "engine/platform/interface/Platform.h"
 
 namespace vn {
@@ -23,6 +24,10 @@ public:
     // when null) taking pixels from source; the parts that would fall
     // outside the screen or the back buffer are left out.
     void Present(uint8_t* frameBuffer, const Rect* rect, Point source) const;
+    // The same through the given kernels, and the plain loop, pixel by
+    // pixel, that both must match.
+    void Present(uint8_t* frameBuffer, const Rect* rect, Point source, const PixelKernels& kernels) const;
+    void PresentPlain(uint8_t* frameBuffer, const Rect* rect, Point source) const;
 
     DisplayProperties properties;
     std::vector<uint8_t> backBuffer;

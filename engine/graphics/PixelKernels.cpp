@@ -1,0 +1,260 @@
+// The row kernels: the plain ones here, the SIMD ones compiled once per
+// instruction set by Highway from the part between the markers below.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/graphics/PixelKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// After foreach_target.h, which includes this file once per target.
+#include <hwy/highway.h>
+
+#include <cstring>
+
+#include "engine/graphics/PixelKernels.h"
+
+#ifndef VN_PIXEL_KERNELS_ONCE
+#define VN_PIXEL_KERNELS_ONCE
+namespace vn::pixk {
+
+template <bool kTone>
+inline void AlphaPixels(uint8_t* d, const uint8_t* s, int count, int tone) {
+    for (int i = 0; i < count; ++i, d += 3, s += 4) {
+        const int a = s[3];
+        if (a == 0) continue;
+        for (int c = 0; c < 3; ++c) {
+            const int st = kTone ? ToneOf(s[c], tone) : s[c];
+            d[c] = static_cast<uint8_t>(AlphaChannel(st, a, d[c]));
+        }
+    }
+}
+
+inline void AlphaRowScalar(uint8_t* d, const uint8_t* s, int count, int) { AlphaPixels<false>(d, s, count, 256); }
+inline void AlphaToneRowScalar(uint8_t* d, const uint8_t* s, int count, int tone) {
+    AlphaPixels<true>(d, s, count, tone);
+}
+
+inline void Pack565RowScalar(uint8_t* d, const uint8_t* s, int count) {
+    for (int i = 0; i < count; ++i, d += 2, s += 3) {
+        const int v = (s[0] >> 3) | ((s[1] >> 2) << 5) | ((s[2] >> 3) << 11);
+        d[0] = static_cast<uint8_t>(v);
+        d[1] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
+inline void Transpose16Scalar(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) std::memcpy(d + c * destStride + 2 * r, s + r * sourceStride + 2 * c, 2);
+    }
+}
+
+}  // namespace vn::pixk
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace vn::pixk::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET == HWY_SCALAR
+// One lane is no SIMD: the plain code.
+void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowScalar(d, s, count, tone); }
+void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaToneRowScalar(d, s, count, tone); }
+void Pack565Row(uint8_t* d, const uint8_t* s, int count) { Pack565RowScalar(d, s, count); }
+void Transpose16(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
+    Transpose16Scalar(s, sourceStride, d, destStride);
+}
+#else
+using D8 = hn::ScalableTag<uint8_t>;
+using D16 = hn::Repartition<uint16_t, D8>;
+using V8 = hn::Vec<D8>;
+using V16 = hn::Vec<D16>;
+
+// The arithmetic runs in 16-bit lanes, the even bytes of a vector in one
+// and the odd bytes in another; no product of the rules exceeds 65,280.
+struct Halves {
+    V16 even, odd;
+};
+
+HWY_INLINE Halves Split(V8 v) {
+    const D16 d16;
+    const V16 w = hn::BitCast(d16, v);
+    return {hn::And(w, hn::Set(d16, 0xFF)), hn::ShiftRight<8>(w)};
+}
+
+HWY_INLINE V8 Join(const Halves& h) {
+    return hn::BitCast(D8(), hn::Or(h.even, hn::ShiftLeft<8>(h.odd)));
+}
+
+// (x × k) >> 8 + c, lane by lane.
+HWY_INLINE V16 Scale(V16 x, V16 k, V16 c) { return hn::Add(c, hn::ShiftRight<8>(hn::Mul(x, k))); }
+
+// ToneOf(v, t) = c + ((k × v) >> 8).
+struct ToneLine {
+    V16 k, c;
+};
+
+HWY_INLINE Halves Toned(const Halves& v, const ToneLine& t) {
+    return {Scale(v.even, t.k, t.c), Scale(v.odd, t.k, t.c)};
+}
+
+// The alpha rule; opaque lanes take the source as it is.
+HWY_INLINE V8 Blend(const Halves& s, V8 sBytes, const Halves& a, const Halves& inverse, V8 d, hn::Mask<D8> opaque) {
+    const D16 d16;
+    const Halves dh = Split(d);
+    const V16 zero = hn::Zero(d16);
+    const Halves out{hn::Add(Scale(s.even, a.even, zero), Scale(dh.even, inverse.even, zero)),
+                     hn::Add(Scale(s.odd, a.odd, zero), Scale(dh.odd, inverse.odd, zero))};
+    return hn::IfThenElse(opaque, sBytes, Join(out));
+}
+
+template <bool kTone>
+HWY_INLINE void AlphaRowT(uint8_t* HWY_RESTRICT d, const uint8_t* HWY_RESTRICT s, int count, int tone) {
+    const D8 d8;
+    const D16 d16;
+    const int n = static_cast<int>(hn::Lanes(d8));
+    const ToneLine line{hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? tone : 512 - tone)),
+                        hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? 0 : (255 * tone - 65280) >> 8))};
+    const V16 v256 = hn::Set(d16, 256);
+    int i = 0;
+    for (; i + n <= count; i += n, d += 3 * n, s += 4 * n) {
+        V8 b, g, r, a;
+        hn::LoadInterleaved4(d8, s, b, g, r, a);
+        if (hn::AllTrue(d8, hn::Eq(a, hn::Zero(d8)))) continue;
+        Halves hb = Split(b), hg = Split(g), hr = Split(r);
+        if constexpr (kTone) {
+            hb = Toned(hb, line), hg = Toned(hg, line), hr = Toned(hr, line);
+            b = Join(hb), g = Join(hg), r = Join(hr);
+        }
+        const auto opaque = hn::Eq(a, hn::Set(d8, 0xFF));
+        if (hn::AllTrue(d8, opaque)) {
+            hn::StoreInterleaved3(b, g, r, d8, d);
+            continue;
+        }
+        const Halves ha = Split(a);
+        const Halves inverse{hn::Sub(v256, ha.even), hn::Sub(v256, ha.odd)};
+        V8 db, dg, dr;
+        hn::LoadInterleaved3(d8, d, db, dg, dr);
+        hn::StoreInterleaved3(Blend(hb, b, ha, inverse, db, opaque), Blend(hg, g, ha, inverse, dg, opaque),
+                              Blend(hr, r, ha, inverse, dr, opaque), d8, d);
+    }
+    AlphaPixels<kTone>(d, s, count - i, tone);
+}
+
+void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<false>(d, s, count, tone); }
+void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<true>(d, s, count, tone); }
+
+// The 5-6-5 value's low byte is blue's top five bits under green's next
+// three; its high byte red's top five over green's top three.
+void Pack565Row(uint8_t* HWY_RESTRICT d, const uint8_t* HWY_RESTRICT s, int count) {
+    const D8 d8;
+    const int n = static_cast<int>(hn::Lanes(d8));
+    int i = 0;
+    for (; i + n <= count; i += n, d += 2 * n, s += 3 * n) {
+        V8 b, g, r;
+        hn::LoadInterleaved3(d8, s, b, g, r);
+        const V8 low = hn::Or(hn::ShiftRight<3>(b), hn::ShiftLeft<3>(hn::And(g, hn::Set(d8, 0x1C))));
+        const V8 high = hn::Or(hn::And(r, hn::Set(d8, 0xF8)), hn::ShiftRight<5>(g));
+        hn::StoreInterleaved2(low, high, d8, d);
+    }
+    Pack565RowScalar(d, s, count - i);
+}
+
+// Three rounds of interleaving: pairs of 16-bit values, then of 32, then of 64.
+void Transpose16(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
+    const hn::FixedTag<uint16_t, 8> d16;
+    const hn::Repartition<uint32_t, decltype(d16)> d32;
+    const hn::Repartition<uint64_t, decltype(d16)> d64;
+    using V = hn::Vec<decltype(d16)>;
+    V r[8];
+    for (int i = 0; i < 8; ++i) r[i] = hn::LoadU(d16, reinterpret_cast<const uint16_t*>(s + i * sourceStride));
+    hn::Vec<decltype(d32)> t[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = hn::BitCast(d32, hn::InterleaveLower(d16, r[2 * i], r[2 * i + 1]));
+        t[2 * i + 1] = hn::BitCast(d32, hn::InterleaveUpper(d16, r[2 * i], r[2 * i + 1]));
+    }
+    hn::Vec<decltype(d64)> u[8];
+    for (int i = 0; i < 2; ++i) {
+        const int k = 4 * i;
+        u[k] = hn::BitCast(d64, hn::InterleaveLower(d32, t[k], t[k + 2]));
+        u[k + 1] = hn::BitCast(d64, hn::InterleaveUpper(d32, t[k], t[k + 2]));
+        u[k + 2] = hn::BitCast(d64, hn::InterleaveLower(d32, t[k + 1], t[k + 3]));
+        u[k + 3] = hn::BitCast(d64, hn::InterleaveUpper(d32, t[k + 1], t[k + 3]));
+    }
+    for (int c = 0; c < 4; ++c) {
+        hn::StoreU(hn::BitCast(d16, hn::InterleaveLower(d64, u[c], u[c + 4])), d16,
+                   reinterpret_cast<uint16_t*>(d + 2 * c * destStride));
+        hn::StoreU(hn::BitCast(d16, hn::InterleaveUpper(d64, u[c], u[c + 4])), d16,
+                   reinterpret_cast<uint16_t*>(d + (2 * c + 1) * destStride));
+    }
+}
+#endif
+
+}  // namespace vn::pixk::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace vn {
+namespace pixk {
+HWY_EXPORT(AlphaRow);
+HWY_EXPORT(AlphaToneRow);
+HWY_EXPORT(Pack565Row);
+HWY_EXPORT(Transpose16);
+
+void AlphaRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
+    HWY_DYNAMIC_DISPATCH(AlphaRow)(d, s, count, tone);
+}
+void AlphaToneRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
+    HWY_DYNAMIC_DISPATCH(AlphaToneRow)(d, s, count, tone);
+}
+void Pack565RowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(Pack565Row)(d, s, count); }
+void Transpose16Best(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
+    HWY_DYNAMIC_DISPATCH(Transpose16)(s, sourceStride, d, destStride);
+}
+
+// One row per instruction set this file is compiled for.
+struct TargetKernels {
+    int64_t target;
+    AlphaRowFn alphaRow, alphaToneRow;
+    Pack565RowFn pack565Row;
+    Transpose16Fn transpose16;
+};
+constexpr TargetKernels kTargets[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::Pack565Row, &N_AVX3::Transpose16},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::Pack565Row, &N_AVX2::Transpose16},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::Pack565Row, &N_SSE4::Transpose16},
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::Pack565Row, &N_SSSE3::Transpose16},
+#endif
+#if HWY_TARGETS & HWY_NEON
+    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::Pack565Row, &N_NEON::Transpose16},
+#endif
+#if HWY_TARGETS & HWY_EMU128
+    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::Pack565Row, &N_EMU128::Transpose16},
+#endif
+};
+
+}  // namespace pixk
+
+PixelKernels PixelScalarKernels() {
+    return {"scalar", &pixk::AlphaRowScalar, &pixk::AlphaToneRowScalar, &pixk::Pack565RowScalar, &pixk::Transpose16Scalar};
+}
+
+PixelKernels PixelBestKernels() {
+    return {"best", &pixk::AlphaRowBest, &pixk::AlphaToneRowBest, &pixk::Pack565RowBest, &pixk::Transpose16Best};
+}
+
+std::vector<PixelKernels> PixelSimdKernelsAll() {
+    std::vector<PixelKernels> all;
+    const int64_t supported = hwy::SupportedTargets();
+    for (const auto& k : pixk::kTargets) {
+        if (supported & k.target) all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.pack565Row, k.transpose16});
+    }
+    return all;
+}
+
+}  // namespace vn
+#endif
