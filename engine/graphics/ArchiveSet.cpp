@@ -22,10 +22,25 @@ bool EndsInBackslash(const std::string& path) {
     return !path.empty() && FindLast(path.c_str(), '\\') == path.c_str() + path.size() - 1;
 }
 
+void TakePicture(Surface& surface, RbpPicture&& picture, int* placementX, int* placementY) {
+    surface.width = picture.width;
+    surface.height = picture.height;
+    surface.sourceWidth = picture.sourceWidth;
+    surface.sourceHeight = picture.sourceHeight;
+    surface.pixels = std::move(picture.pixels);
+    if (placementX != nullptr) *placementX = picture.placementX;
+    if (placementY != nullptr) *placementY = picture.placementY;
+}
+
 }  // namespace
 
 ArchiveSet::ArchiveSet(FileSystem& files, const std::string& programFolder, int screenWidth)
-    : scriptArchive(files), wipeMaskArchive(files), voiceArchive(files), files_(files), wide_(screenWidth >= 640) {
+    : scriptArchive(files),
+      wipeMaskArchive(files),
+      voiceArchive(files),
+      pictureCache(PictureCacheBudget(screenWidth)),
+      files_(files),
+      wide_(screenWidth >= 640) {
     baseFolder = programFolder;
     const std::string data = baseFolder + "data\\";
     scriptArchivePath = data + "Script.mlz";
@@ -82,8 +97,15 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
     const std::string name = PictureEntryName(entryName);
     if (name.empty()) return false;
     surface.SetEntryName(name);
+    const bool loose = EndsInBackslash(archivePath);
+    if (!loose && archive == nullptr) return false;
+    const std::string key = PictureCache::Key(archivePath, name, tint);
+    if (const RbpPicture* kept = pictureCache.Find(key)) {
+        TakePicture(surface, RbpPicture(*kept), placementX, placementY);
+        return true;
+    }
     std::optional<std::vector<uint8_t>> bytes;
-    if (EndsInBackslash(archivePath)) {
+    if (loose) {
         const std::string path = archivePath + name;
         // No picture of the largest accepted size needs more; a bigger file is not read at all.
         const int64_t size = files_.FileSize(path.c_str());
@@ -91,23 +113,17 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
         bytes.emplace();
         if (!files_.ReadWholeFile(path.c_str(), *bytes)) return false;
     } else {
-        if (archive == nullptr) return false;
         bytes = archive->ReadEntry(archivePath.c_str(), name.c_str());
         if (!bytes) return false;
     }
     RbpPicture picture;
-    if (!RbpDecode(*bytes, tint, picture)) return false;
+    if (!RbpDecode(*bytes, tint, picture, jbp_)) return false;
     if (picture.width < 1 || picture.height < 1 || picture.width > Surface::kMaxSide ||
         picture.height > Surface::kMaxSide) {
         return false;
     }
-    surface.width = picture.width;
-    surface.height = picture.height;
-    surface.sourceWidth = picture.sourceWidth;
-    surface.sourceHeight = picture.sourceHeight;
-    surface.pixels = std::move(picture.pixels);
-    if (placementX != nullptr) *placementX = picture.placementX;
-    if (placementY != nullptr) *placementY = picture.placementY;
+    pictureCache.Insert(key, picture);
+    TakePicture(surface, std::move(picture), placementX, placementY);
     return true;
 }
 

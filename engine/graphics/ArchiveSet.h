@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/PictureCache.h"
 #include "engine/graphics/Surface.h"
 #include "formats/io/FileSystem.h"
+#include "formats/jbp/JbpDecoder.h"
 #include "formats/mlz/MlzArchive.h"
 
 namespace vn {
@@ -66,6 +68,13 @@ public:
     MlzArchive scriptArchive;  // Script.mlz and Table.mlz in turn
     MlzArchive wipeMaskArchive;
     MlzArchive voiceArchive;
+    PictureCache pictureCache;  // pictures LoadPicture decoded, for their next load
+
+    // The cache's bytes: a few full screens of 32-bit pixels at the
+    // screen's width (and a height of three quarters of it).
+    static size_t PictureCacheBudget(int screenWidth) {
+        return static_cast<size_t>(screenWidth) * (screenWidth * 3 / 4) * 4 * 6;
+    }
 
 private:
     std::string SlotForm(const std::string& archiveName) const;
@@ -74,6 +83,7 @@ private:
     bool wide_;
     std::array<std::string, kSlotCount> slotNames_;
     std::array<std::unique_ptr<MlzArchive>, kSlotCount> slots_;
+    JbpDecoder jbp_;  // made once: choosing its kernels asks the processor
 };
 
 }  // namespace vn

@@ -79,9 +79,7 @@ HWY_INLINE Halves Split(V8 v) {
     return {hn::And(w, hn::Set(d16, 0xFF)), hn::ShiftRight<8>(w)};
 }
 
-HWY_INLINE V8 Join(const Halves& h) {
-    return hn::BitCast(D8(), hn::Or(h.even, hn::ShiftLeft<8>(h.odd)));
-}
+HWY_INLINE V8 Join(const Halves& h) { return hn::BitCast(D8(), hn::Or(h.even, hn::ShiftLeft<8>(h.odd))); }
 
 // (x × k) >> 8 + c, lane by lane.
 HWY_INLINE V16 Scale(V16 x, V16 k, V16 c) { return hn::Add(c, hn::ShiftRight<8>(hn::Mul(x, k))); }
@@ -240,7 +238,8 @@ constexpr TargetKernels kTargets[] = {
 }  // namespace pixk
 
 PixelKernels PixelScalarKernels() {
-    return {"scalar", &pixk::AlphaRowScalar, &pixk::AlphaToneRowScalar, &pixk::Pack565RowScalar, &pixk::Transpose16Scalar};
+    return {"scalar", &pixk::AlphaRowScalar, &pixk::AlphaToneRowScalar, &pixk::Pack565RowScalar,
+            &pixk::Transpose16Scalar};
 }
 
 PixelKernels PixelBestKernels() {
@@ -251,7 +250,8 @@ std::vector<PixelKernels> PixelSimdKernelsAll() {
     std::vector<PixelKernels> all;
     const int64_t supported = hwy::SupportedTargets();
     for (const auto& k : pixk::kTargets) {
-        if (supported & k.target) all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.pack565Row, k.transpose16});
+        if (supported & k.target)
+            all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.pack565Row, k.transpose16});
     }
     return all;
 }

@@ -67,10 +67,11 @@ TEST(PixelKernels, AlphaRowsGiveTheScalarBytes) {
                     const std::vector<uint8_t> dest = RandomBytes(rng, static_cast<size_t>(count + 2) * 3);
                     std::vector<uint8_t> expected = dest, got = dest;
                     const bool toned = tone != 256;
-                    (toned ? scalar.alphaToneRow : scalar.alphaRow)(expected.data() + 3, source.data() + 4, count, tone);
+                    (toned ? scalar.alphaToneRow : scalar.alphaRow)(expected.data() + 3, source.data() + 4, count,
+                                                                    tone);
                     (toned ? k.alphaToneRow : k.alphaRow)(got.data() + 3, source.data() + 4, count, tone);
-                    ASSERT_EQ(got, expected) << k.name << " count " << count << " alphas "
-                                             << static_cast<int>(alphas) << " tone " << tone;
+                    ASSERT_EQ(got, expected)
+                        << k.name << " count " << count << " alphas " << static_cast<int>(alphas) << " tone " << tone;
                 }
             }
         }
@@ -85,8 +86,8 @@ TEST(PixelKernels, ScalarAlphaRowFollowsTheRule) {
         int tone;
         uint8_t out;
     } const cases[] = {
-        {200, 0, 17, 256, 17},  {200, 255, 17, 256, 200}, {200, 128, 100, 256, 150}, {255, 1, 0, 256, 0},
-        {255, 254, 0, 256, 253}, {200, 255, 17, 128, 100}, {0, 255, 17, 512, 255},     {100, 128, 0, 384, 88},
+        {200, 0, 17, 256, 17},   {200, 255, 17, 256, 200}, {200, 128, 100, 256, 150}, {255, 1, 0, 256, 0},
+        {255, 254, 0, 256, 253}, {200, 255, 17, 128, 100}, {0, 255, 17, 512, 255},    {100, 128, 0, 384, 88},
     };
     for (const Case& c : cases) {
         uint8_t source[4] = {c.s, c.s, c.s, c.a};

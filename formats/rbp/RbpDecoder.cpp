@@ -22,6 +22,15 @@ inline void Expand565(uint16_t v, uint8_t* px) {
 inline uint8_t WidenAlpha(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a | 3); }
 inline uint8_t WidenAlphaVersion1(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a * 4 + 3); }
 
+// The widening is chosen once per picture, not per pixel.
+template <uint8_t (*Widen)(uint8_t)>
+void ExpandWithAlpha(const uint8_t* in, size_t pixels, uint8_t* out) {
+    for (size_t i = 0; i < pixels; ++i, out += 4, in += 3) {
+        Expand565(GetU16(in), out);
+        out[3] = Widen(in[2]);
+    }
+}
+
 void DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
     const size_t pixels = size_t{h.width} * h.height;
     if (h.type == kRbpTypeRgb565) {
@@ -31,10 +40,10 @@ void DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* 
         }
         return;
     }
-    const auto widen = h.version == kRbpVersionWideAlpha ? WidenAlphaVersion1 : WidenAlpha;
-    for (size_t i = 0; i < pixels; ++i, out += 4) {
-        Expand565(GetU16(&payload[i * 3]), out);
-        out[3] = widen(payload[i * 3 + 2]);
+    if (h.version == kRbpVersionWideAlpha) {
+        ExpandWithAlpha<WidenAlphaVersion1>(payload.data(), pixels, out);
+    } else {
+        ExpandWithAlpha<WidenAlpha>(payload.data(), pixels, out);
     }
 }
 
@@ -51,10 +60,19 @@ bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* ou
     }
     const size_t stride = JbpPadded(jh->width);
     const uint8_t* alpha = payload.data() + h.colourSize;
+    const bool hasAlpha = h.type == kRbpTypeJbpAlpha;
     for (uint32_t y = 0; y < h.height; ++y) {
-        for (uint32_t x = 0; x < h.width; ++x, out += 4) {
-            Expand565((*rgb)[y * stride + x], out);
-            out[3] = h.type == kRbpTypeJbpAlpha ? WidenAlpha(*alpha++) : 255;
+        const uint16_t* row = rgb->data() + y * stride;
+        if (hasAlpha) {
+            for (uint32_t x = 0; x < h.width; ++x, out += 4) {
+                Expand565(row[x], out);
+                out[3] = WidenAlpha(*alpha++);
+            }
+        } else {
+            for (uint32_t x = 0; x < h.width; ++x, out += 4) {
+                Expand565(row[x], out);
+                out[3] = 255;
+            }
         }
     }
     return true;
