@@ -24,11 +24,9 @@ struct Step {
 
 TEST(PictureCache, KeepsTheMostRecentlyUsedWithinTheBudget) {
     const Step steps[] = {
-        {"a", 10, "a", 40},
-        {"b", 10, "ab", 80},
-        {"a", 0, "ab", 80},     // a is now the most recently used
-        {"c", 5, "abc", 100},   // exactly the budget
-        {"d", 5, "acd", 80},    // b, the least recently used, makes room
+        {"a", 10, "a", 40},    {"b", 10, "ab", 80}, {"a", 0, "ab", 80},  // a is now the most recently used
+        {"c", 5, "abc", 100},                                            // exactly the budget
+        {"d", 5, "acd", 80},                                             // b, the least recently used, makes room
         {"e", 26, "acd", 80},   // larger than the budget: not kept, nothing dropped for it
         {"a", 0, "acd", 80},    // the order is now a, d, c
         {"f", 10, "adf", 100},  // c makes room

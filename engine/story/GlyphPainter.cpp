@@ -90,6 +90,13 @@ const GlyphCoverage& GlyphPainter::Render(std::string_view character, int n, int
     c.width = c.height = n;
     c.bytes.assign(static_cast<size_t>(n) * n, 0);
     if (n == 0) return c;
+    std::string key = face_;
+    for (int v : {weight_, n, s}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key += character;
+    if (const auto it = kept_.find(key); it != kept_.end()) {
+        c.bytes = it->second;
+        return c;
+    }
     const int big = s * n, g = workSize_;
     platform_.DrawGlyph(face_, big, character, work_.data(), g, g, weight_);
     const int blocks = s * s;
@@ -102,6 +109,14 @@ const GlyphCoverage& GlyphPainter::Render(std::string_view character, int n, int
             }
             c.bytes[static_cast<size_t>(j) * n + i] = static_cast<uint8_t>(sum / blocks);
         }
+    }
+    if (keptBytes_ + c.bytes.size() > kKeptBytes) {
+        kept_.clear();
+        keptBytes_ = 0;
+    }
+    if (c.bytes.size() <= kKeptBytes) {
+        keptBytes_ += c.bytes.size();
+        kept_.emplace(std::move(key), c.bytes);
     }
     return c;
 }
