@@ -104,20 +104,17 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
         TakePicture(surface, RbpPicture(*kept), placementX, placementY);
         return true;
     }
-    std::optional<std::vector<uint8_t>> bytes;
     if (loose) {
         const std::string path = archivePath + name;
         // No picture of the largest accepted size needs more; a bigger file is not read at all.
         const int64_t size = files_.FileSize(path.c_str());
         if (size < 0 || size > kMaxPictureFile) return false;
-        bytes.emplace();
-        if (!files_.ReadWholeFile(path.c_str(), *bytes)) return false;
-    } else {
-        bytes = archive->ReadEntry(archivePath.c_str(), name.c_str());
-        if (!bytes) return false;
+        if (!files_.ReadWholeFile(path.c_str(), entryBytes_)) return false;
+    } else if (!archive->ReadEntry(archivePath.c_str(), name.c_str(), entryBytes_)) {
+        return false;
     }
     RbpPicture picture;
-    if (!RbpDecode(*bytes, tint, picture, jbp_)) return false;
+    if (!RbpDecode(entryBytes_, tint, picture, jbp_)) return false;
     if (picture.width < 1 || picture.height < 1 || picture.width > Surface::kMaxSide ||
         picture.height > Surface::kMaxSide) {
         return false;

@@ -83,7 +83,8 @@ private:
     bool wide_;
     std::array<std::string, kSlotCount> slotNames_;
     std::array<std::unique_ptr<MlzArchive>, kSlotCount> slots_;
-    JbpDecoder jbp_;  // made once: choosing its kernels asks the processor
+    JbpDecoder jbp_;                   // made once: choosing its kernels asks the processor
+    std::vector<uint8_t> entryBytes_;  // the picture file being decoded, its storage reused
 };
 
 }  // namespace vn
