@@ -1,5 +1,7 @@
 #include "formats/rbp/RbpDecoder.h"
 
+#include "formats/rbp/RbpKernels.h"
+
 namespace vn {
 namespace {
 
@@ -20,30 +22,14 @@ inline void Expand565(uint16_t v, uint8_t* px) {
 }
 
 inline uint8_t WidenAlpha(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a | 3); }
-inline uint8_t WidenAlphaVersion1(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a * 4 + 3); }
-
-// The widening is chosen once per picture, not per pixel.
-template <uint8_t (*Widen)(uint8_t)>
-void ExpandWithAlpha(const uint8_t* in, size_t pixels, uint8_t* out) {
-    for (size_t i = 0; i < pixels; ++i, out += 4, in += 3) {
-        Expand565(GetU16(in), out);
-        out[3] = Widen(in[2]);
-    }
-}
 
 void DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
     const size_t pixels = size_t{h.width} * h.height;
+    const RbpKernels kernels = RbpBestKernels();
     if (h.type == kRbpTypeRgb565) {
-        for (size_t i = 0; i < pixels; ++i, out += 4) {
-            Expand565(GetU16(&payload[i * 2]), out);
-            out[3] = 255;
-        }
-        return;
-    }
-    if (h.version == kRbpVersionWideAlpha) {
-        ExpandWithAlpha<WidenAlphaVersion1>(payload.data(), pixels, out);
+        kernels.expand(payload.data(), pixels, out);
     } else {
-        ExpandWithAlpha<WidenAlpha>(payload.data(), pixels, out);
+        kernels.expandAlpha(payload.data(), pixels, h.version == kRbpVersionWideAlpha, out);
     }
 }
 
