@@ -220,7 +220,7 @@ void GameSystem::RunFrame() {
         DestroyMainWindow();
     } else {
         graphics.Update();
-        const bool composed = graphics.Compose();
+        const bool composed = graphics.Compose(!MenuIsOpen());
         story.Message().DrawGlyphs();  // the text straight over the composed sprites
         if (composed && !MenuIsOpen()) graphics.Present();
     }
@@ -244,6 +244,7 @@ std::unique_ptr<GameSystem> StartGame(Platform& platform, const char*& failure) 
     }
     platform.OpenInput();
     game->screen.properties = platform.GetDisplayProperties();
+    game->graphics.PresentOnDemand();
     // Without the overlay every sound start fails and the game runs silent.
     game->decoder.LoadDecoder(platform);
     platform.ShowWindow();

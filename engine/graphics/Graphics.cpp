@@ -15,6 +15,19 @@ Graphics::Graphics(Platform& platform, Screen& screen, GameTick& tick)
     dirty.SetSize(screen.logicalWidth, screen.logicalHeight);
 }
 
+Graphics::~Graphics() {
+    if (!screen_.onDemand) return;
+    // What waits goes into the frame buffer before the back buffer goes away.
+    screen_.Refresh();
+    platform_.SetFrameBufferRefresh({});
+}
+
+void Graphics::PresentOnDemand() {
+    if (!platform_.PresentsOnDemand()) return;
+    screen_.onDemand = true;
+    platform_.SetFrameBufferRefresh([this](uint8_t* origin) { screen_.Refresh(origin); });
+}
+
 void Graphics::BeginFrame() { sprites.BeginFrame(); }
 
 void Graphics::Update() {
@@ -27,7 +40,11 @@ void Graphics::Update() {
     sprites.MarkChanged();
 }
 
-bool Graphics::Compose() {
+bool Graphics::Compose(bool presentFollows) {
+    // What waits was presented from the back buffer as it is now; a frame
+    // that changes it without presenting, or presents it shifted, must not
+    // leave those rectangles to be converted from what it composes.
+    if (!presentFollows || shakeOffset != Point{}) screen_.Refresh();
     sprites.Compose(BackBuffer(), {level, fillWithLevel, clearBeforeDraw}, wipe, tick_.Tick());
     return true;
 }

@@ -118,9 +118,44 @@ void Screen::PresentPlain(uint8_t* frameBuffer, const Rect* rect, Point source) 
     }
 }
 
-void PresentFrame(Platform& platform, const Screen& screen, const std::vector<Rect>& dirty, Point shake) {
+void Screen::Defer(const Rect& rect) {
+    const auto inside = [](const Rect& a, const Rect& b) {
+        return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+    };
+    // Only exact rectangles: a wider one could overwrite what another
+    // writer drew into the frame buffer outside them.
+    for (const Rect& w : waiting_) {
+        if (inside(rect, w)) return;
+    }
+    std::erase_if(waiting_, [&](const Rect& w) { return inside(w, rect); });
+    waiting_.push_back(rect);
+    if (waiting_.size() > kMaxWaiting) Refresh();
+}
+
+void Screen::Refresh(uint8_t* frameBuffer) {
+    frameBuffer_ = frameBuffer;
+    if (holdRefresh) return;
+    if (frameBuffer != nullptr) {
+        for (const Rect& r : waiting_) Present(frameBuffer, &r, {r.left, r.top});
+    }
+    waiting_.clear();
+}
+
+void PresentFrame(Platform& platform, Screen& screen, const std::vector<Rect>& dirty, Point shake) {
     const bool still = shake == Point{};
     if (still && dirty.empty()) return;
+    if (still && screen.onDemand) {
+        // The same calls as at once, the conversion left to the next refresh.
+        screen.holdRefresh = true;
+        screen.SetFrameBuffer(platform.BeginDraw());
+        screen.holdRefresh = false;
+        for (const Rect& r : dirty) {
+            screen.Defer(r);
+            platform.PresentRect(r);
+        }
+        platform.EndDraw();
+        return;
+    }
     const std::vector<Rect> whole{{0, 0, screen.logicalWidth, screen.logicalHeight}};
     const std::vector<Rect>& rects = still ? dirty : whole;
     uint8_t* frameBuffer = platform.BeginDraw();

@@ -55,8 +55,8 @@ TEST(RbpKernels, ScalarKernelsExpandAndWiden) {
     for (const Case& c : cases) {
         uint8_t out[16];
         RbpScalarKernels().expandAlpha(in, 4, c.wide, out);
-        const uint8_t expected[16] = {0xF8, 0, 0xF8, c.alphas[0], 0, 0xFC, 0, c.alphas[1],
-                                      0xF8, 0xFC, 0xF8, c.alphas[2], 0, 0, 0, c.alphas[3]};
+        const uint8_t expected[16] = {0xF8, 0,    0xF8, c.alphas[0], 0, 0xFC, 0, c.alphas[1],
+                                      0xF8, 0xFC, 0xF8, c.alphas[2], 0, 0,    0, c.alphas[3]};
         EXPECT_EQ(std::vector<uint8_t>(out, out + 16), std::vector<uint8_t>(expected, expected + 16)) << c.wide;
     }
     uint8_t out[4];
