@@ -27,6 +27,7 @@ void TakePicture(Surface& surface, RbpPicture&& picture, int* placementX, int* p
     surface.height = picture.height;
     surface.sourceWidth = picture.sourceWidth;
     surface.sourceHeight = picture.sourceHeight;
+    surface.opaque = picture.opaque;
     surface.pixels = std::move(picture.pixels);
     if (placementX != nullptr) *placementX = picture.placementX;
     if (placementY != nullptr) *placementY = picture.placementY;

@@ -24,6 +24,7 @@ bool Surface::Allocate(int w, int h, int logicalWidth, int logicalHeight) {
     Free();
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    opaque = false;
     width = w;
     height = h;
     sourceWidth = w * logicalWidth / 640;
@@ -42,16 +43,19 @@ bool Surface::CaptureScreen(const Screen& screen) {
         uint8_t* d = &pixels[i * 4];
         d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
     }
+    opaque = true;
     return true;
 }
 
 void Surface::MakeOpaque() {
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    opaque = !pixels.empty();
 }
 
 void Surface::Free() {
     pixels.clear();
     pixels.shrink_to_fit();
+    opaque = false;
     width = height = sourceWidth = sourceHeight = 0;
 }
 
@@ -66,6 +70,7 @@ bool Surface::RenderText(Platform& platform, Screen& screen, std::string_view te
     if (n < 1 || big > g || screen.glyphBitmap.size() < static_cast<size_t>(g) * g * 3) return false;
     const int left = x * W / 640, top = y * W / 640;
     const uint8_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    opaque = false;
     int advance = 0;
     for (size_t i = 0; i < text.size();) {
         const bool wide = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();

@@ -41,6 +41,9 @@ public:
     int sourceHeight = 0;
     char entryName[64] = {};
     char pictureName[16] = {};
+    // Every pixel's alpha is 255: set where that is known, cleared by every
+    // member that writes alpha. Code writing pixels itself clears it too.
+    bool opaque = false;
     std::vector<uint8_t> pixels;  // width * height * 4; empty when there are none
 };
 

@@ -154,6 +154,7 @@ void GlyphPainter::Blend(const PixelBuffer& buffer, const Rect& clip, int x, int
 void GlyphPainter::Write(Surface& surface, int x, int y, uint32_t colour) const {
     const GlyphCoverage& c = coverage_;
     if (surface.Empty()) return;
+    surface.opaque = false;
     const int left = x + (c.mark ? 1 : 0);
     for (int j = 0; j < c.height; ++j) {
         const int py = y + j;

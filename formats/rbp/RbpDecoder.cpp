@@ -115,6 +115,7 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     picture.sourceHeight = static_cast<int16_t>(h.sourceHeight);
     picture.placementX = static_cast<int16_t>(h.placementX);
     picture.placementY = static_cast<int16_t>(h.placementY);
+    picture.opaque = h.type == kRbpTypeRgb565 || h.type == kRbpTypeJbp;
     picture.pixels.resize(size_t{h.width} * h.height * 4);
     if (h.type == kRbpTypeJbp || h.type == kRbpTypeJbpAlpha) {
         if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, error)) return false;

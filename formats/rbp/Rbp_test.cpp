@@ -48,6 +48,7 @@ TEST(RbpWriter, ChoosesTheTypeByQualityBitCountAndSize) {
         EXPECT_EQ(p.sourceHeight, 480);
         EXPECT_EQ(p.placementX, -12);
         EXPECT_EQ(p.placementY, 300);
+        EXPECT_EQ(p.opaque, c.type == 13 || c.type == 30);  // the types without alpha
         const uint64_t pixels = uint64_t(c.width) * c.height;
         const uint64_t payload = c.type == 13   ? 2 * pixels
                                  : c.type == 1  ? 3 * pixels
