@@ -63,77 +63,96 @@ void Transpose16(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t
 }
 #else
 using D8 = hn::ScalableTag<uint8_t>;
-using D16 = hn::Repartition<uint16_t, D8>;
 using V8 = hn::Vec<D8>;
-using V16 = hn::Vec<D16>;
 
 // The arithmetic runs in 16-bit lanes, the even bytes of a vector in one
 // and the odd bytes in another; no product of the rules exceeds 65,280.
+template <class D>
 struct Halves {
-    V16 even, odd;
+    hn::Vec<hn::Repartition<uint16_t, D> > even, odd;
 };
 
-HWY_INLINE Halves Split(V8 v) {
-    const D16 d16;
-    const V16 w = hn::BitCast(d16, v);
+template <class D>
+HWY_INLINE Halves<D> Split(D, hn::Vec<D> v) {
+    const hn::Repartition<uint16_t, D> d16;
+    const auto w = hn::BitCast(d16, v);
     return {hn::And(w, hn::Set(d16, 0xFF)), hn::ShiftRight<8>(w)};
 }
 
-HWY_INLINE V8 Join(const Halves& h) { return hn::BitCast(D8(), hn::Or(h.even, hn::ShiftLeft<8>(h.odd))); }
+template <class D>
+HWY_INLINE hn::Vec<D> Join(D d, const Halves<D>& h) {
+    return hn::BitCast(d, hn::Or(h.even, hn::ShiftLeft<8>(h.odd)));
+}
 
 // (x × k) >> 8 + c, lane by lane.
-HWY_INLINE V16 Scale(V16 x, V16 k, V16 c) { return hn::Add(c, hn::ShiftRight<8>(hn::Mul(x, k))); }
+template <class V>
+HWY_INLINE V Scale(V x, V k, V c) {
+    return hn::Add(c, hn::ShiftRight<8>(hn::Mul(x, k)));
+}
 
 // ToneOf(v, t) = c + ((k × v) >> 8).
+template <class D>
 struct ToneLine {
-    V16 k, c;
+    hn::Vec<hn::Repartition<uint16_t, D> > k, c;
 };
 
-HWY_INLINE Halves Toned(const Halves& v, const ToneLine& t) {
+template <class D>
+HWY_INLINE Halves<D> Toned(const Halves<D>& v, const ToneLine<D>& t) {
     return {Scale(v.even, t.k, t.c), Scale(v.odd, t.k, t.c)};
 }
 
 // The alpha rule; opaque lanes take the source as it is.
-HWY_INLINE V8 Blend(const Halves& s, V8 sBytes, const Halves& a, const Halves& inverse, V8 d, hn::Mask<D8> opaque) {
-    const D16 d16;
-    const Halves dh = Split(d);
-    const V16 zero = hn::Zero(d16);
-    const Halves out{hn::Add(Scale(s.even, a.even, zero), Scale(dh.even, inverse.even, zero)),
-                     hn::Add(Scale(s.odd, a.odd, zero), Scale(dh.odd, inverse.odd, zero))};
-    return hn::IfThenElse(opaque, sBytes, Join(out));
+template <class D>
+HWY_INLINE hn::Vec<D> Blend(D d8, const Halves<D>& s, hn::Vec<D> sBytes, const Halves<D>& a, const Halves<D>& inverse,
+                            hn::Vec<D> d, hn::Mask<D> opaque) {
+    const Halves<D> dh = Split(d8, d);
+    const auto zero = hn::Zero(hn::Repartition<uint16_t, D>());
+    const Halves<D> out{hn::Add(Scale(s.even, a.even, zero), Scale(dh.even, inverse.even, zero)),
+                        hn::Add(Scale(s.odd, a.odd, zero), Scale(dh.odd, inverse.odd, zero))};
+    return hn::IfThenElse(opaque, sBytes, Join(d8, out));
 }
 
-template <bool kTone>
-HWY_INLINE void AlphaRowT(uint8_t* HWY_RESTRICT d, const uint8_t* HWY_RESTRICT s, int count, int tone) {
-    const D8 d8;
-    const D16 d16;
+// Whole vectors of pixels; the count left over is returned.
+template <bool kTone, class D>
+HWY_INLINE int AlphaVectors(D d8, uint8_t*& d, const uint8_t*& s, int count, int tone) {
+    const hn::Repartition<uint16_t, D> d16;
     const int n = static_cast<int>(hn::Lanes(d8));
-    const ToneLine line{hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? tone : 512 - tone)),
-                        hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? 0 : (255 * tone - 65280) >> 8))};
-    const V16 v256 = hn::Set(d16, 256);
-    int i = 0;
-    for (; i + n <= count; i += n, d += 3 * n, s += 4 * n) {
-        V8 b, g, r, a;
+    const ToneLine<D> line{hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? tone : 512 - tone)),
+                           hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? 0 : (255 * tone - 65280) >> 8))};
+    const auto v256 = hn::Set(d16, 256);
+    for (; count >= n; count -= n, d += 3 * n, s += 4 * n) {
+        hn::Vec<D> b, g, r, a;
         hn::LoadInterleaved4(d8, s, b, g, r, a);
         if (hn::AllTrue(d8, hn::Eq(a, hn::Zero(d8)))) continue;
-        Halves hb = Split(b), hg = Split(g), hr = Split(r);
+        Halves<D> hb = Split(d8, b), hg = Split(d8, g), hr = Split(d8, r);
         if constexpr (kTone) {
             hb = Toned(hb, line), hg = Toned(hg, line), hr = Toned(hr, line);
-            b = Join(hb), g = Join(hg), r = Join(hr);
+            b = Join(d8, hb), g = Join(d8, hg), r = Join(d8, hr);
         }
         const auto opaque = hn::Eq(a, hn::Set(d8, 0xFF));
         if (hn::AllTrue(d8, opaque)) {
             hn::StoreInterleaved3(b, g, r, d8, d);
             continue;
         }
-        const Halves ha = Split(a);
-        const Halves inverse{hn::Sub(v256, ha.even), hn::Sub(v256, ha.odd)};
-        V8 db, dg, dr;
+        const Halves<D> ha = Split(d8, a);
+        const Halves<D> inverse{hn::Sub(v256, ha.even), hn::Sub(v256, ha.odd)};
+        hn::Vec<D> db, dg, dr;
         hn::LoadInterleaved3(d8, d, db, dg, dr);
-        hn::StoreInterleaved3(Blend(hb, b, ha, inverse, db, opaque), Blend(hg, g, ha, inverse, dg, opaque),
-                              Blend(hr, r, ha, inverse, dr, opaque), d8, d);
+        hn::StoreInterleaved3(Blend(d8, hb, b, ha, inverse, db, opaque), Blend(d8, hg, g, ha, inverse, dg, opaque),
+                              Blend(d8, hr, r, ha, inverse, dr, opaque), d8, d);
     }
-    AlphaPixels<kTone>(d, s, count - i, tone);
+    return count;
+}
+
+// Wide vectors, then 16 pixels at a time (a wide vector leaves up to 63),
+// then pixel by pixel.
+template <bool kTone>
+HWY_INLINE void AlphaRowT(uint8_t* dest, const uint8_t* source, int count, int tone) {
+    uint8_t* d = dest;
+    const uint8_t* s = source;
+    count = AlphaVectors<kTone>(D8(), d, s, count, tone);
+    if constexpr (HWY_MAX_BYTES > 16) count = AlphaVectors<kTone>(hn::FixedTag<uint8_t, 16>(), d, s, count, tone);
+    AlphaPixels<kTone>(d, s, count, tone);
 }
 
 void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<false>(d, s, count, tone); }
