@@ -44,8 +44,10 @@ inline void CopyPattern(uint8_t* out, const uint8_t* from, unsigned d) {
     uint64_t p = 0;
     for (unsigned k = 0; k < d; ++k) p |= uint64_t{from[k]} << (8 * k);
     for (unsigned length = d; length < 8; length *= 2) p |= p << (8 * length);
-    const uint64_t words[3] = {p, Phase(p, d, 8 % d), Phase(p, d, 16 % d)};
-    std::memcpy(out, words, 24);
+    const uint64_t second = Phase(p, d, 8 % d), third = Phase(p, d, 16 % d);
+    std::memcpy(out, &p, 8);
+    std::memcpy(out + 8, &second, 8);
+    std::memcpy(out + 16, &third, 8);
 }
 
 // Copies n (2 to 17) bytes from d back; may write up to 24 bytes. Bytes a
