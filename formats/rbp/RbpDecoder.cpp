@@ -23,17 +23,19 @@ inline void Expand565(uint16_t v, uint8_t* px) {
 
 inline uint8_t WidenAlpha(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a | 3); }
 
-void DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
+// True when every pixel came out opaque.
+bool DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
     const size_t pixels = size_t{h.width} * h.height;
     const RbpKernels kernels = RbpBestKernels();
     if (h.type == kRbpTypeRgb565) {
         kernels.expand(payload.data(), pixels, out);
-    } else {
-        kernels.expandAlpha(payload.data(), pixels, h.version == kRbpVersionWideAlpha, out);
+        return true;
     }
+    return kernels.expandAlpha(payload.data(), pixels, h.version == kRbpVersionWideAlpha, out);
 }
 
-bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out, JbpDecoder& jbp,
+// opaque: whether every pixel came out opaque.
+bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out, JbpDecoder& jbp, bool& opaque,
                std::string* error) {
     const auto stream = payload.first(h.colourSize);
     const auto jh = JbpDecoder::ReadHeader(stream);
@@ -47,12 +49,14 @@ bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* ou
     const size_t stride = JbpPadded(jh->width);
     const uint8_t* alpha = payload.data() + h.colourSize;
     const bool hasAlpha = h.type == kRbpTypeJbpAlpha;
+    unsigned all = 0xFF;
     for (uint32_t y = 0; y < h.height; ++y) {
         const uint16_t* row = rgb->data() + y * stride;
         if (hasAlpha) {
             for (uint32_t x = 0; x < h.width; ++x, out += 4) {
                 Expand565(row[x], out);
                 out[3] = WidenAlpha(*alpha++);
+                all &= out[3];
             }
         } else {
             for (uint32_t x = 0; x < h.width; ++x, out += 4) {
@@ -61,6 +65,7 @@ bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* ou
             }
         }
     }
+    opaque = all == 0xFF;
     return true;
 }
 
@@ -115,12 +120,11 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     picture.sourceHeight = static_cast<int16_t>(h.sourceHeight);
     picture.placementX = static_cast<int16_t>(h.placementX);
     picture.placementY = static_cast<int16_t>(h.placementY);
-    picture.opaque = h.type == kRbpTypeRgb565 || h.type == kRbpTypeJbp;
     picture.pixels.resize(size_t{h.width} * h.height * 4);
     if (h.type == kRbpTypeJbp || h.type == kRbpTypeJbpAlpha) {
-        if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, error)) return false;
+        if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, picture.opaque, error)) return false;
     } else {
-        DecodePlain(h, payload, picture.pixels.data());
+        picture.opaque = DecodePlain(h, payload, picture.pixels.data());
     }
     if (tint != 0) ApplyTint(tint, picture.pixels);
     out = std::move(picture);

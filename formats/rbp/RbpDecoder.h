@@ -22,7 +22,7 @@ struct RbpPicture {
     int sourceHeight = 0;
     int placementX = 0;
     int placementY = 0;
-    bool opaque = false;          // the type has no alpha: every pixel's is 255
+    bool opaque = false;          // every pixel's alpha is 255
     std::vector<uint8_t> pixels;  // width * height * 4
 };
 

@@ -25,11 +25,14 @@ inline uint8_t WidenAlpha(uint8_t a, bool wide) {
     return static_cast<uint8_t>(wide ? a * 4 + 3 : a | 3);
 }
 
-inline void ExpandAlphaScalar(const uint8_t* in, size_t pixels, bool wide, uint8_t* out) {
+inline bool ExpandAlphaScalar(const uint8_t* in, size_t pixels, bool wide, uint8_t* out) {
+    unsigned all = 0xFF;
     for (size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
         Expand565(in[0], in[1], out);
         out[3] = WidenAlpha(in[2], wide);
+        all &= out[3];
     }
+    return all == 0xFF;
 }
 
 inline void ExpandScalar(const uint8_t* in, size_t pixels, uint8_t* out) {
@@ -48,8 +51,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
 // One lane is no SIMD: the plain code.
-void ExpandAlpha(const uint8_t* in, size_t pixels, bool wide, uint8_t* out) {
-    ExpandAlphaScalar(in, pixels, wide, out);
+bool ExpandAlpha(const uint8_t* in, size_t pixels, bool wide, uint8_t* out) {
+    return ExpandAlphaScalar(in, pixels, wide, out);
 }
 void Expand(const uint8_t* in, size_t pixels, uint8_t* out) { ExpandScalar(in, pixels, out); }
 #else
@@ -65,18 +68,22 @@ HWY_INLINE void Components(V8 lo, V8 hi, V8& b, V8& g, V8& r) {
     r = hn::And(hi, hn::Set(d8, 0xF8));
 }
 
-void ExpandAlpha(const uint8_t* HWY_RESTRICT in, size_t pixels, bool wide, uint8_t* HWY_RESTRICT out) {
+bool ExpandAlpha(const uint8_t* HWY_RESTRICT in, size_t pixels, bool wide, uint8_t* HWY_RESTRICT out) {
     const D8 d8;
     const size_t n = hn::Lanes(d8);
+    V8 all = hn::Set(d8, 0xFF);
     size_t i = 0;
     for (; i + n <= pixels; i += n, in += 3 * n, out += 4 * n) {
         V8 lo, hi, a, b, g, r;
         hn::LoadInterleaved3(d8, in, lo, hi, a);
         Components(lo, hi, b, g, r);
         const V8 widened = wide ? hn::Add(hn::ShiftLeft<2>(a), hn::Set(d8, 3)) : hn::Or(a, hn::Set(d8, 3));
-        hn::StoreInterleaved4(b, g, r, hn::IfThenZeroElse(hn::Eq(a, hn::Zero(d8)), widened), d8, out);
+        const V8 alpha = hn::IfThenZeroElse(hn::Eq(a, hn::Zero(d8)), widened);
+        all = hn::And(all, alpha);
+        hn::StoreInterleaved4(b, g, r, alpha, d8, out);
     }
-    ExpandAlphaScalar(in, pixels - i, wide, out);
+    const bool rest = ExpandAlphaScalar(in, pixels - i, wide, out);
+    return rest && hn::AllTrue(d8, hn::Eq(all, hn::Set(d8, 0xFF)));
 }
 
 void Expand(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t* HWY_RESTRICT out) {
@@ -102,8 +109,8 @@ namespace rbpk {
 HWY_EXPORT(ExpandAlpha);
 HWY_EXPORT(Expand);
 
-void ExpandAlphaBest(const uint8_t* in, size_t pixels, bool wide, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(ExpandAlpha)(in, pixels, wide, out);
+bool ExpandAlphaBest(const uint8_t* in, size_t pixels, bool wide, uint8_t* out) {
+    return HWY_DYNAMIC_DISPATCH(ExpandAlpha)(in, pixels, wide, out);
 }
 void ExpandBest(const uint8_t* in, size_t pixels, uint8_t* out) { HWY_DYNAMIC_DISPATCH(Expand)(in, pixels, out); }
 

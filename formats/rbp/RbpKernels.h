@@ -13,7 +13,8 @@ namespace vn {
 
 // Type 1: three bytes a pixel, the colour (low byte first) and the alpha,
 // widened as version 5 (a | 3) or version 1 (a × 4 + 3) has it; 0 stays 0.
-using RbpExpandAlphaFn = void (*)(const uint8_t* in, size_t pixels, bool wideAlpha, uint8_t* out);
+// True when every widened alpha is 255.
+using RbpExpandAlphaFn = bool (*)(const uint8_t* in, size_t pixels, bool wideAlpha, uint8_t* out);
 // Type 13: two bytes a pixel, opaque.
 using RbpExpandFn = void (*)(const uint8_t* in, size_t pixels, uint8_t* out);
 

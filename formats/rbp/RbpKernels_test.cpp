@@ -33,9 +33,17 @@ TEST(RbpKernels, EveryKernelGivesTheScalarPixels) {
             const std::vector<uint8_t> in = RandomBytes(rng, count * 3 + 1);
             for (bool wide : {false, true}) {
                 std::vector<uint8_t> expected(count * 4 + 4, 0x5A), got = expected;
-                scalar.expandAlpha(in.data() + 1, count, wide, expected.data());
-                k.expandAlpha(in.data() + 1, count, wide, got.data());
+                const bool opaque = scalar.expandAlpha(in.data() + 1, count, wide, expected.data());
+                EXPECT_EQ(k.expandAlpha(in.data() + 1, count, wide, got.data()), opaque) << k.name << " " << count;
                 ASSERT_EQ(got, expected) << k.name << " alpha, wide " << wide << ", " << count << " pixels";
+            }
+            // All opaque but one pixel, placed in the vectors and in the rest.
+            for (size_t clear : {size_t{0}, count / 2, count - 1}) {
+                if (count == 0) break;
+                std::vector<uint8_t> opaque(count * 3, 0xFF), out(count * 4);
+                EXPECT_TRUE(k.expandAlpha(opaque.data(), count, false, out.data())) << k.name << " " << count;
+                opaque[clear * 3 + 2] = 0xFB;  // widens to 0xFB
+                EXPECT_FALSE(k.expandAlpha(opaque.data(), count, false, out.data())) << k.name << " " << clear;
             }
             std::vector<uint8_t> expected(count * 4 + 4, 0x5A), got = expected;
             scalar.expand(in.data() + 1, count, expected.data());

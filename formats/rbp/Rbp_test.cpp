@@ -48,7 +48,9 @@ TEST(RbpWriter, ChoosesTheTypeByQualityBitCountAndSize) {
         EXPECT_EQ(p.sourceHeight, 480);
         EXPECT_EQ(p.placementX, -12);
         EXPECT_EQ(p.placementY, 300);
-        EXPECT_EQ(p.opaque, c.type == 13 || c.type == 30);  // the types without alpha
+        // The sample pictures' alpha is 255 throughout unless they have none.
+        EXPECT_EQ(p.opaque, std::all_of(p.pixels.begin(), p.pixels.end(),
+                                        [&, i = size_t{0}](uint8_t v) mutable { return i++ % 4 != 3 || v == 255; }));
         const uint64_t pixels = uint64_t(c.width) * c.height;
         const uint64_t payload = c.type == 13   ? 2 * pixels
                                  : c.type == 1  ? 3 * pixels
