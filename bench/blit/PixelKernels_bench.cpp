@@ -1,7 +1,7 @@
 // The frame's row kernels in pixels per second, every SIMD build the
 // processor runs beside the plain kernel measured in the same run: alpha
 // rows over a whole 640 × 480 screen from a background (all opaque) and a
-// stand-like sprite, 5-6-5 packing, and presenting the whole screen to the
+// stand-like sprite, the opaque copy of a background, 5-6-5 packing, and presenting the whole screen to the
 // Pocket PC's portrait frame buffer and to a landscape bitmap.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +27,18 @@ std::vector<PixelKernels> Kernels() {
 void SetPixelRate(benchmark::State& state) {
     state.counters["pixels"] =
         benchmark::Counter(double{kWidth} * kHeight, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Opaque(benchmark::State& state, PixelKernels k) {
+    const Surface picture = MakeOpaquePicture(kWidth, kHeight, 3);
+    std::vector<uint8_t> buffer(size_t{kWidth} * kHeight * 3, 0x40);
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y) {
+            k.opaqueRow(&buffer[size_t{kWidth} * y * 3], &picture.pixels[size_t{kWidth} * y * 4], kWidth);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    SetPixelRate(state);
 }
 
 void BM_Alpha(benchmark::State& state, PixelKernels k, bool opaque, int tone) {
@@ -64,6 +76,7 @@ const bool registered = [] {
         const std::string name = k.name;
         benchmark::RegisterBenchmark(("AlphaRow/background/" + name).c_str(), BM_Alpha, k, true, 256);
         benchmark::RegisterBenchmark(("AlphaRow/sprite/" + name).c_str(), BM_Alpha, k, false, 256);
+        benchmark::RegisterBenchmark(("OpaqueRow/background/" + name).c_str(), BM_Opaque, k);
         benchmark::RegisterBenchmark(("AlphaToneRow/sprite/" + name).c_str(), BM_Alpha, k, false, 300);
         benchmark::RegisterBenchmark(("Present/portrait/" + name).c_str(), BM_Present, k, true);
         benchmark::RegisterBenchmark(("Present/bitmap/" + name).c_str(), BM_Present, k, false);

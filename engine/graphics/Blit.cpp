@@ -198,9 +198,13 @@ void Blit(const BlitJob& job) {
         } else if constexpr (Src == S::Box) {
             BoxRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, p);
         } else if constexpr (Blend == B::Alpha && !O) {
-            (T ? kernels.alphaToneRow : kernels.alphaRow)(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
-                                                          job.source + static_cast<size_t>(j) * job.sourceWidth * 4,
-                                                          job.width, job.tone);
+            uint8_t* d = job.dest + static_cast<size_t>(j) * job.destWidth * 3;
+            const uint8_t* s = job.source + static_cast<size_t>(j) * job.sourceWidth * 4;
+            if (!T && job.opaque) {
+                kernels.opaqueRow(d, s, job.width);
+            } else {
+                (T ? kernels.alphaToneRow : kernels.alphaRow)(d, s, job.width, job.tone);
+            }
         } else {
             OneToOneRow<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
                                           job.source + static_cast<size_t>(j) * job.sourceWidth * 4, job.width, p,
@@ -333,6 +337,7 @@ int BlitPicture(const Surface& surface, const PixelBuffer& buffer, int destX, in
     BlitJob job = StartJob(buffer, opacity, tone);
     job.source = surface.pixels.data() + (static_cast<size_t>(source.top) * surface.width + source.left) * 4;
     job.sourceWidth = surface.width;
+    job.opaque = surface.opaque;
     job.dest = At(buffer, dest.left, dest.top);
     job.width = dest.right - dest.left;
     job.height = dest.bottom - dest.top;

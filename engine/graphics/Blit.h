@@ -36,6 +36,7 @@ struct BlitJob {
     int width = 0, height = 0;        // one-to-one area
     const DrawPlan* plan = nullptr;   // transformed area
     int opacity = 256, tone = 256;
+    bool opaque = false;  // picture: every alpha is 255
 };
 
 using BlitLoop = void (*)(const BlitJob& job);

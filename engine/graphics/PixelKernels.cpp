@@ -32,6 +32,11 @@ inline void AlphaToneRowScalar(uint8_t* d, const uint8_t* s, int count, int tone
     AlphaPixels<true>(d, s, count, tone);
 }
 
+// The colours copied, the alpha not looked at.
+inline void OpaqueRowScalar(uint8_t* d, const uint8_t* s, int count) {
+    for (int i = 0; i < count; ++i, d += 3, s += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+}
+
 inline void Pack565RowScalar(uint8_t* d, const uint8_t* s, int count) {
     for (int i = 0; i < count; ++i, d += 2, s += 3) {
         const int v = (s[0] >> 3) | ((s[1] >> 2) << 5) | ((s[2] >> 3) << 11);
@@ -57,6 +62,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // One lane is no SIMD: the plain code.
 void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowScalar(d, s, count, tone); }
 void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaToneRowScalar(d, s, count, tone); }
+void OpaqueRow(uint8_t* d, const uint8_t* s, int count) { OpaqueRowScalar(d, s, count); }
 void Pack565Row(uint8_t* d, const uint8_t* s, int count) { Pack565RowScalar(d, s, count); }
 void Transpose16(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
     Transpose16Scalar(s, sourceStride, d, destStride);
@@ -156,6 +162,35 @@ HWY_INLINE void AlphaRowT(uint8_t* dest, const uint8_t* source, int count, int t
 }
 
 void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<false>(d, s, count, tone); }
+
+// Each 16-byte block's four pixels lose their alpha bytes (12 bytes left at
+// the block's start), then the blocks' 32-bit lanes close up. The whole
+// vector is stored: the quarter past the colours lands where the next
+// pixels go, so only while the row has room for it. The count left over
+// is returned.
+template <class D>
+HWY_INLINE int OpaqueVectors(D d8, uint8_t*& d, const uint8_t*& s, int count) {
+    const hn::Repartition<uint32_t, D> d32;
+    const int n = static_cast<int>(hn::Lanes(d32));  // pixels a vector
+    alignas(16) static constexpr uint8_t kDrop[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0};
+    const auto drop = hn::LoadDup128(d8, kDrop);
+    HWY_ALIGN uint32_t lanes[hn::MaxLanes(d32)];
+    for (int i = 0; i < n; ++i) lanes[i] = static_cast<uint32_t>(i < n / 4 * 3 ? i / 3 * 4 + i % 3 : 0);
+    const auto close = hn::SetTableIndices(d32, lanes);
+    for (; 3 * count >= 4 * n; count -= n, s += 4 * n, d += 3 * n) {
+        const auto packed = hn::TableLookupBytes(hn::LoadU(d8, s), drop);
+        hn::StoreU(hn::TableLookupLanes(hn::BitCast(d32, packed), close), d32, reinterpret_cast<uint32_t*>(d));
+    }
+    return count;
+}
+
+void OpaqueRow(uint8_t* dest, const uint8_t* source, int count) {
+    uint8_t* d = dest;
+    const uint8_t* s = source;
+    count = OpaqueVectors(D8(), d, s, count);
+    if constexpr (HWY_MAX_BYTES > 16) count = OpaqueVectors(hn::FixedTag<uint8_t, 16>(), d, s, count);
+    OpaqueRowScalar(d, s, count);
+}
 void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<true>(d, s, count, tone); }
 
 // The 5-6-5 value's low byte is blue's top five bits under green's next
@@ -212,6 +247,7 @@ namespace vn {
 namespace pixk {
 HWY_EXPORT(AlphaRow);
 HWY_EXPORT(AlphaToneRow);
+HWY_EXPORT(OpaqueRow);
 HWY_EXPORT(Pack565Row);
 HWY_EXPORT(Transpose16);
 
@@ -221,6 +257,7 @@ void AlphaRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
 void AlphaToneRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
     HWY_DYNAMIC_DISPATCH(AlphaToneRow)(d, s, count, tone);
 }
+void OpaqueRowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(OpaqueRow)(d, s, count); }
 void Pack565RowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(Pack565Row)(d, s, count); }
 void Transpose16Best(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
     HWY_DYNAMIC_DISPATCH(Transpose16)(s, sourceStride, d, destStride);
@@ -230,39 +267,51 @@ void Transpose16Best(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdi
 struct TargetKernels {
     int64_t target;
     AlphaRowFn alphaRow, alphaToneRow;
+    OpaqueRowFn opaqueRow;
     Pack565RowFn pack565Row;
     Transpose16Fn transpose16;
 };
 constexpr TargetKernels kTargets[] = {
 #if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::Pack565Row, &N_AVX3::Transpose16},
+    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::OpaqueRow, &N_AVX3::Pack565Row, &N_AVX3::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::Pack565Row, &N_AVX2::Transpose16},
+    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::OpaqueRow, &N_AVX2::Pack565Row, &N_AVX2::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::Pack565Row, &N_SSE4::Transpose16},
+    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::OpaqueRow, &N_SSE4::Pack565Row, &N_SSE4::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::Pack565Row, &N_SSSE3::Transpose16},
+    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::OpaqueRow, &N_SSSE3::Pack565Row,
+     &N_SSSE3::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_NEON
-    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::Pack565Row, &N_NEON::Transpose16},
+    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::OpaqueRow, &N_NEON::Pack565Row, &N_NEON::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_EMU128
-    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::Pack565Row, &N_EMU128::Transpose16},
+    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::OpaqueRow, &N_EMU128::Pack565Row,
+     &N_EMU128::Transpose16},
 #endif
 };
 
 }  // namespace pixk
 
 PixelKernels PixelScalarKernels() {
-    return {"scalar", &pixk::AlphaRowScalar, &pixk::AlphaToneRowScalar, &pixk::Pack565RowScalar,
+    return {"scalar",
+            &pixk::AlphaRowScalar,
+            &pixk::AlphaToneRowScalar,
+            &pixk::OpaqueRowScalar,
+            &pixk::Pack565RowScalar,
             &pixk::Transpose16Scalar};
 }
 
 PixelKernels PixelBestKernels() {
-    return {"best", &pixk::AlphaRowBest, &pixk::AlphaToneRowBest, &pixk::Pack565RowBest, &pixk::Transpose16Best};
+    return {"best",
+            &pixk::AlphaRowBest,
+            &pixk::AlphaToneRowBest,
+            &pixk::OpaqueRowBest,
+            &pixk::Pack565RowBest,
+            &pixk::Transpose16Best};
 }
 
 std::vector<PixelKernels> PixelSimdKernelsAll() {
@@ -270,7 +319,8 @@ std::vector<PixelKernels> PixelSimdKernelsAll() {
     const int64_t supported = hwy::SupportedTargets();
     for (const auto& k : pixk::kTargets) {
         if (supported & k.target)
-            all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.pack565Row, k.transpose16});
+            all.push_back(
+                {hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.opaqueRow, k.pack565Row, k.transpose16});
     }
     return all;
 }

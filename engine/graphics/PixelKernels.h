@@ -14,6 +14,9 @@ namespace vn {
 // count pixels: dest blue, green, red; source blue, green, red, alpha. tone
 // 0-512 (256 neutral) is applied to the source before the blend.
 using AlphaRowFn = void (*)(uint8_t* dest, const uint8_t* source, int count, int tone);
+// count pixels of a picture whose every alpha is 255: their colours
+// copied, which is what the alpha row gives for such pixels.
+using OpaqueRowFn = void (*)(uint8_t* dest, const uint8_t* source, int count);
 // count back-buffer pixels (blue, green, red) to little-endian 5-6-5.
 using Pack565RowFn = void (*)(uint8_t* dest, const uint8_t* source, int count);
 
@@ -25,6 +28,7 @@ struct PixelKernels {
     const char* name;
     AlphaRowFn alphaRow;      // the tone is taken as neutral
     AlphaRowFn alphaToneRow;  // any tone
+    OpaqueRowFn opaqueRow;
     Pack565RowFn pack565Row;
     Transpose16Fn transpose16;
 };

@@ -78,6 +78,29 @@ TEST(PixelKernels, AlphaRowsGiveTheScalarBytes) {
     }
 }
 
+TEST(PixelKernels, OpaqueRowsGiveTheAlphaRowsBytesForOpaquePixels) {
+    const PixelKernels scalar = PixelScalarKernels();
+    std::mt19937 rng(29);
+    std::vector<PixelKernels> kernels = FastKernels();
+    kernels.push_back(scalar);
+    for (const PixelKernels& k : kernels) {
+        for (int count : kCounts) {
+            const std::vector<uint8_t> source = Picture(rng, count + 2, Alphas::Opaque);
+            const std::vector<uint8_t> dest = RandomBytes(rng, static_cast<size_t>(count + 2) * 3);
+            std::vector<uint8_t> expected = dest, got = dest;
+            scalar.alphaRow(expected.data() + 3, source.data() + 4, count, 256);
+            k.opaqueRow(got.data() + 3, source.data() + 4, count);
+            ASSERT_EQ(got, expected) << k.name << " count " << count;
+            // Whatever the alpha: the colours, as the plain loop copies them.
+            const std::vector<uint8_t> any = Picture(rng, count + 2, Alphas::Any);
+            std::vector<uint8_t> plain = dest, fast = dest;
+            scalar.opaqueRow(plain.data() + 3, any.data() + 4, count);
+            k.opaqueRow(fast.data() + 3, any.data() + 4, count);
+            ASSERT_EQ(fast, plain) << k.name << " count " << count;
+        }
+    }
+}
+
 TEST(PixelKernels, ScalarAlphaRowFollowsTheRule) {
     // Worked values: alpha 0 keeps the background, 255 takes the (toned)
     // source, between them each side is scaled and cut to whole units.
