@@ -37,6 +37,10 @@ inline void OpaqueRowScalar(uint8_t* d, const uint8_t* s, int count) {
     for (int i = 0; i < count; ++i, d += 3, s += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2];
 }
 
+inline void CaptureRowScalar(uint8_t* d, const uint8_t* s, int count) {
+    for (int i = 0; i < count; ++i, d += 4, s += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+}
+
 inline void Pack565RowScalar(uint8_t* d, const uint8_t* s, int count) {
     for (int i = 0; i < count; ++i, d += 2, s += 3) {
         const int v = (s[0] >> 3) | ((s[1] >> 2) << 5) | ((s[2] >> 3) << 11);
@@ -63,6 +67,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowScalar(d, s, count, tone); }
 void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaToneRowScalar(d, s, count, tone); }
 void OpaqueRow(uint8_t* d, const uint8_t* s, int count) { OpaqueRowScalar(d, s, count); }
+void CaptureRow(uint8_t* d, const uint8_t* s, int count) { CaptureRowScalar(d, s, count); }
 void Pack565Row(uint8_t* d, const uint8_t* s, int count) { Pack565RowScalar(d, s, count); }
 void Transpose16(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
     Transpose16Scalar(s, sourceStride, d, destStride);
@@ -193,6 +198,17 @@ void OpaqueRow(uint8_t* dest, const uint8_t* source, int count) {
 }
 void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<true>(d, s, count, tone); }
 
+void CaptureRow(uint8_t* HWY_RESTRICT d, const uint8_t* HWY_RESTRICT s, int count) {
+    const D8 d8;
+    const int n = static_cast<int>(hn::Lanes(d8));
+    for (; count >= n; count -= n, d += 4 * n, s += 3 * n) {
+        V8 b, g, r;
+        hn::LoadInterleaved3(d8, s, b, g, r);
+        hn::StoreInterleaved4(b, g, r, hn::Set(d8, 0xFF), d8, d);
+    }
+    CaptureRowScalar(d, s, count);
+}
+
 // The 5-6-5 value's low byte is blue's top five bits under green's next
 // three; its high byte red's top five over green's top three.
 void Pack565Row(uint8_t* HWY_RESTRICT d, const uint8_t* HWY_RESTRICT s, int count) {
@@ -248,6 +264,7 @@ namespace pixk {
 HWY_EXPORT(AlphaRow);
 HWY_EXPORT(AlphaToneRow);
 HWY_EXPORT(OpaqueRow);
+HWY_EXPORT(CaptureRow);
 HWY_EXPORT(Pack565Row);
 HWY_EXPORT(Transpose16);
 
@@ -258,6 +275,7 @@ void AlphaToneRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
     HWY_DYNAMIC_DISPATCH(AlphaToneRow)(d, s, count, tone);
 }
 void OpaqueRowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(OpaqueRow)(d, s, count); }
+void CaptureRowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(CaptureRow)(d, s, count); }
 void Pack565RowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(Pack565Row)(d, s, count); }
 void Transpose16Best(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
     HWY_DYNAMIC_DISPATCH(Transpose16)(s, sourceStride, d, destStride);
@@ -268,29 +286,34 @@ struct TargetKernels {
     int64_t target;
     AlphaRowFn alphaRow, alphaToneRow;
     OpaqueRowFn opaqueRow;
+    CaptureRowFn captureRow;
     Pack565RowFn pack565Row;
     Transpose16Fn transpose16;
 };
 constexpr TargetKernels kTargets[] = {
 #if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::OpaqueRow, &N_AVX3::Pack565Row, &N_AVX3::Transpose16},
+    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::OpaqueRow, &N_AVX3::CaptureRow, &N_AVX3::Pack565Row,
+     &N_AVX3::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::OpaqueRow, &N_AVX2::Pack565Row, &N_AVX2::Transpose16},
+    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::OpaqueRow, &N_AVX2::CaptureRow, &N_AVX2::Pack565Row,
+     &N_AVX2::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::OpaqueRow, &N_SSE4::Pack565Row, &N_SSE4::Transpose16},
+    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::OpaqueRow, &N_SSE4::CaptureRow, &N_SSE4::Pack565Row,
+     &N_SSE4::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::OpaqueRow, &N_SSSE3::Pack565Row,
-     &N_SSSE3::Transpose16},
+    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::OpaqueRow, &N_SSSE3::CaptureRow,
+     &N_SSSE3::Pack565Row, &N_SSSE3::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_NEON
-    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::OpaqueRow, &N_NEON::Pack565Row, &N_NEON::Transpose16},
+    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::OpaqueRow, &N_NEON::CaptureRow, &N_NEON::Pack565Row,
+     &N_NEON::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_EMU128
-    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::OpaqueRow, &N_EMU128::Pack565Row,
-     &N_EMU128::Transpose16},
+    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::OpaqueRow, &N_EMU128::CaptureRow,
+     &N_EMU128::Pack565Row, &N_EMU128::Transpose16},
 #endif
 };
 
@@ -301,6 +324,7 @@ PixelKernels PixelScalarKernels() {
             &pixk::AlphaRowScalar,
             &pixk::AlphaToneRowScalar,
             &pixk::OpaqueRowScalar,
+            &pixk::CaptureRowScalar,
             &pixk::Pack565RowScalar,
             &pixk::Transpose16Scalar};
 }
@@ -310,6 +334,7 @@ PixelKernels PixelBestKernels() {
             &pixk::AlphaRowBest,
             &pixk::AlphaToneRowBest,
             &pixk::OpaqueRowBest,
+            &pixk::CaptureRowBest,
             &pixk::Pack565RowBest,
             &pixk::Transpose16Best};
 }
@@ -319,8 +344,8 @@ std::vector<PixelKernels> PixelSimdKernelsAll() {
     const int64_t supported = hwy::SupportedTargets();
     for (const auto& k : pixk::kTargets) {
         if (supported & k.target)
-            all.push_back(
-                {hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.opaqueRow, k.pack565Row, k.transpose16});
+            all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.opaqueRow, k.captureRow,
+                           k.pack565Row, k.transpose16});
     }
     return all;
 }

@@ -101,6 +101,24 @@ TEST(PixelKernels, OpaqueRowsGiveTheAlphaRowsBytesForOpaquePixels) {
     }
 }
 
+TEST(PixelKernels, CaptureRowsGiveTheScalarBytes) {
+    const PixelKernels scalar = PixelScalarKernels();
+    std::mt19937 rng(31);
+    for (const PixelKernels& k : FastKernels()) {
+        for (int count : kCounts) {
+            const std::vector<uint8_t> source = RandomBytes(rng, static_cast<size_t>(count) * 3);
+            std::vector<uint8_t> expected(static_cast<size_t>(count) * 4 + 8, 0x3C), got = expected;
+            scalar.captureRow(expected.data() + 4, source.data(), count);
+            k.captureRow(got.data() + 4, source.data(), count);
+            ASSERT_EQ(got, expected) << k.name << " count " << count;
+        }
+    }
+    const uint8_t pixel[3] = {1, 2, 3};
+    uint8_t out[4];
+    scalar.captureRow(out, pixel, 1);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{1, 2, 3, 255}));
+}
+
 TEST(PixelKernels, ScalarAlphaRowFollowsTheRule) {
     // Worked values: alpha 0 keeps the background, 255 takes the (toned)
     // source, between them each side is scaled and cut to whole units.

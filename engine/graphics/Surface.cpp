@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/graphics/PixelKernels.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {
@@ -34,15 +35,18 @@ bool Surface::Allocate(int w, int h, int logicalWidth, int logicalHeight) {
 
 bool Surface::CaptureScreen(const Screen& screen) {
     const int w = screen.logicalWidth, h = screen.logicalHeight;
-    if (!Allocate(w, h, w, h) || screen.backBuffer.size() < static_cast<size_t>(w) * h * 3) {
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || screen.backBuffer.size() < static_cast<size_t>(w) * h * 3) {
         Free();
         return false;
     }
-    const uint8_t* s = screen.backBuffer.data();
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i, s += 3) {
-        uint8_t* d = &pixels[i * 4];
-        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-    }
+    // Every byte is written below: storage of the same size (a blank
+    // surface made for the capture) is kept as it is.
+    pixels.resize(static_cast<size_t>(w) * h * 4);
+    width = w;
+    height = h;
+    sourceWidth = w * w / 640;
+    sourceHeight = h * h / 480;
+    PixelBestKernels().captureRow(pixels.data(), screen.backBuffer.data(), w * h);
     opaque = true;
     return true;
 }

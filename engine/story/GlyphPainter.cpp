@@ -97,14 +97,16 @@ const GlyphCoverage& GlyphPainter::Render(std::string_view character, int n, int
         c.bytes = it->second;
         return c;
     }
-    const int big = s * n, g = workSize_;
-    platform_.DrawGlyph(face_, big, character, work_.data(), g, g, weight_);
+    // The glyph is drawn in a cell just its size (the platform clears the
+    // whole cell), laid out in the work bitmap with rows big pixels long.
+    const int big = s * n;
+    platform_.DrawGlyph(face_, big, character, work_.data(), big, big, weight_);
     const int blocks = s * s;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             int sum = 0;
             for (int dy = 0; dy < s; ++dy) {
-                const uint8_t* row = &work_[(static_cast<size_t>(s * j + dy) * g + s * i) * 3];
+                const uint8_t* row = &work_[(static_cast<size_t>(s * j + dy) * big + s * i) * 3];
                 for (int dx = 0; dx < s; ++dx) sum += row[dx * 3];
             }
             c.bytes[static_cast<size_t>(j) * n + i] = static_cast<uint8_t>(sum / blocks);
