@@ -22,26 +22,23 @@ bool EndsInBackslash(const std::string& path) {
     return !path.empty() && FindLast(path.c_str(), '\\') == path.c_str() + path.size() - 1;
 }
 
+}  // namespace
+
 void TakePicture(Surface& surface, RbpPicture&& picture, int* placementX, int* placementY) {
     surface.width = picture.width;
     surface.height = picture.height;
     surface.sourceWidth = picture.sourceWidth;
     surface.sourceHeight = picture.sourceHeight;
+    surface.placementX = picture.placementX;
+    surface.placementY = picture.placementY;
     surface.opaque = picture.opaque;
     surface.pixels = std::move(picture.pixels);
     if (placementX != nullptr) *placementX = picture.placementX;
     if (placementY != nullptr) *placementY = picture.placementY;
 }
 
-}  // namespace
-
 ArchiveSet::ArchiveSet(FileSystem& files, const std::string& programFolder, int screenWidth)
-    : scriptArchive(files),
-      wipeMaskArchive(files),
-      voiceArchive(files),
-      pictureCache(PictureCacheBudget(screenWidth)),
-      files_(files),
-      wide_(screenWidth >= 640) {
+    : scriptArchive(files), wipeMaskArchive(files), voiceArchive(files), files_(files), wide_(screenWidth >= 640) {
     baseFolder = programFolder;
     const std::string data = baseFolder + "data\\";
     scriptArchivePath = data + "Script.mlz";
@@ -100,11 +97,6 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
     surface.SetEntryName(name);
     const bool loose = EndsInBackslash(archivePath);
     if (!loose && archive == nullptr) return false;
-    const std::string key = PictureCache::Key(archivePath, name, tint);
-    if (const RbpPicture* kept = pictureCache.Find(key)) {
-        TakePicture(surface, RbpPicture(*kept), placementX, placementY);
-        return true;
-    }
     if (loose) {
         const std::string path = archivePath + name;
         // No picture of the largest accepted size needs more; a bigger file is not read at all.
@@ -120,7 +112,6 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
         picture.height > Surface::kMaxSide) {
         return false;
     }
-    pictureCache.Insert(key, picture);
     TakePicture(surface, std::move(picture), placementX, placementY);
     return true;
 }

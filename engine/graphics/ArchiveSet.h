@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/PictureCache.h"
 #include "engine/graphics/Surface.h"
 #include "formats/io/FileSystem.h"
 #include "formats/jbp/JbpDecoder.h"
 #include "formats/mlz/MlzArchive.h"
+#include "formats/rbp/RbpDecoder.h"
 
 namespace vn {
 
@@ -68,13 +68,6 @@ public:
     MlzArchive scriptArchive;  // Script.mlz and Table.mlz in turn
     MlzArchive wipeMaskArchive;
     MlzArchive voiceArchive;
-    PictureCache pictureCache;  // pictures LoadPicture decoded, for their next load
-
-    // The cache's bytes: a few full screens of 32-bit pixels at the
-    // screen's width (and a height of three quarters of it).
-    static size_t PictureCacheBudget(int screenWidth) {
-        return static_cast<size_t>(screenWidth) * (screenWidth * 3 / 4) * 4 * 6;
-    }
 
 private:
     std::string SlotForm(const std::string& archiveName) const;
@@ -86,5 +79,9 @@ private:
     JbpDecoder jbp_;                   // made once: choosing its kernels asks the processor
     std::vector<uint8_t> entryBytes_;  // the picture file being decoded, its storage reused
 };
+
+// A decoded picture into surface: its pixels (moved), sizes, placement and
+// opacity; the placement also into the two outputs that are not null.
+void TakePicture(Surface& surface, RbpPicture&& picture, int* placementX = nullptr, int* placementY = nullptr);
 
 }  // namespace vn

@@ -144,36 +144,8 @@ TEST_F(ArchiveSetTest, AnUnknownArchiveUsesSlotZero) {
     ASSERT_TRUE(set.LoadPicture(s, "b.bmp", "Table", 0));
     EXPECT_EQ(set.SlotArchive(0).EntryCount(), 3u);  // slot 0 now caches the table's directory
     EXPECT_EQ(s.pixels[2], 3 * 8);
-    set.pictureCache.Clear();  // the picture is read from its archive again
     ASSERT_TRUE(set.LoadPicture(s, "gate.bmp", "bg", 0));
     EXPECT_EQ(set.SlotArchive(0).EntryCount(), 1u);
-}
-
-TEST_F(ArchiveSetTest, APictureLoadedAgainComesFromTheCache) {
-    MakeArchive("Stand_vga.mlz", {{"a.rbp", MakePicture(6, 4, 2, 11, 12)}, {"b.rbp", MakePicture(3, 3, 5)}});
-    ArchiveSet set(fs, kRoot, 640);
-    Surface first, again, tinted, other;
-    int px = 0, py = 0;
-    ASSERT_TRUE(set.LoadPicture(first, "a.bmp", "Stand", 0));
-    const int reads = fs.readCount;
-    ASSERT_TRUE(set.LoadPicture(again, "a.bmp", "Stand", 0, &px, &py));
-    EXPECT_EQ(fs.readCount, reads);
-    EXPECT_EQ(again.pixels, first.pixels);
-    EXPECT_EQ((std::array{again.width, again.height, again.sourceWidth, again.sourceHeight, px, py}),
-              (std::array{first.width, first.height, first.sourceWidth, first.sourceHeight, 11, 12}));
-    EXPECT_STREQ(again.entryName, "a.rbp");
-    // A surface drawn on later leaves the kept picture as it was decoded.
-    again.pixels[0] ^= 0xFF;
-    ASSERT_TRUE(set.LoadPicture(again, "a.bmp", "Stand", 0));
-    EXPECT_EQ(again.pixels, first.pixels);
-    // Another tint or another entry is read and decoded.
-    ASSERT_TRUE(set.LoadPicture(tinted, "a.bmp", "Stand", 0x00FF8040));
-    EXPECT_GT(fs.readCount, reads);
-    EXPECT_NE(tinted.pixels, first.pixels);
-    ASSERT_TRUE(set.LoadPicture(other, "b.bmp", "Stand", 0));
-    EXPECT_EQ(other.width, 3);
-    EXPECT_EQ(set.pictureCache.Count(), 3u);
-    EXPECT_LE(set.pictureCache.Bytes(), set.pictureCache.Budget());
 }
 
 TEST_F(ArchiveSetTest, AFailedLoadLeavesNoPicture) {

@@ -4,27 +4,29 @@
 
 namespace vn {
 
-const RbpPicture* PictureCache::Find(const std::string& key) {
+std::list<PictureCache::Entry>::iterator PictureCache::Find(const std::string& key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->key != key) continue;
-        entries_.splice(entries_.begin(), entries_, it);
-        return &entries_.front().picture;
+        if (it->key == key) return it;
     }
-    return nullptr;
+    return entries_.end();
 }
 
-void PictureCache::Insert(const std::string& key, const RbpPicture& picture) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->key == key) {
-            Drop(it);
-            break;
-        }
-    }
+void PictureCache::Put(const std::string& key, RbpPicture&& picture) {
+    if (const auto it = Find(key); it != entries_.end()) Drop(it);
     const size_t size = picture.pixels.size();
     if (size > budget_) return;
     while (bytes_ + size > budget_) Drop(std::prev(entries_.end()));
-    entries_.push_front({key, picture});
+    entries_.push_front({key, std::move(picture)});
     bytes_ += size;
+}
+
+std::optional<RbpPicture> PictureCache::Take(const std::string& key) {
+    const auto it = Find(key);
+    if (it == entries_.end()) return std::nullopt;
+    bytes_ -= it->picture.pixels.size();
+    std::optional<RbpPicture> picture(std::move(it->picture));
+    entries_.erase(it);
+    return picture;
 }
 
 bool PictureCache::Contains(const std::string& key) const {

@@ -1,11 +1,13 @@
 #pragma once
-// Decoded pictures kept for their next load: a skipped story shows the same
-// faces and stands again and again, and each load would otherwise expand
-// and decode the entry anew. The least recently used go first, so that the
-// pictures kept never hold more than the budget's bytes of pixels.
+// Decoded pictures kept after their slot let go of them, for their next
+// load: a skipped story shows the same faces and stands again and again,
+// and each load would otherwise expand and decode the entry anew. Pictures
+// move in and out whole (no copy); the least recently kept go first, so
+// that the pictures kept never hold more than the budget's bytes of pixels.
 
 #include <cstddef>
 #include <list>
+#include <optional>
 #include <string>
 
 #include "formats/rbp/RbpDecoder.h"
@@ -16,12 +18,12 @@ class PictureCache {
 public:
     explicit PictureCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
-    // The picture kept under key, now the most recently used; null when none is.
-    const RbpPicture* Find(const std::string& key);
-    // Keeps a copy of picture under key (replacing one kept before); one
-    // larger than the budget is not kept.
-    void Insert(const std::string& key, const RbpPicture& picture);
-    // Whether key is kept, leaving the order alone.
+    // Keeps picture under key (replacing one kept before); one larger than
+    // the budget is not kept.
+    void Put(const std::string& key, RbpPicture&& picture);
+    // The picture kept under key, no longer kept; nullopt when none is.
+    std::optional<RbpPicture> Take(const std::string& key);
+    // Whether key is kept.
     bool Contains(const std::string& key) const;
     void Clear();
 
@@ -37,11 +39,12 @@ private:
         std::string key;
         RbpPicture picture;
     };
+    std::list<Entry>::iterator Find(const std::string& key);
     void Drop(std::list<Entry>::iterator it);
 
     size_t budget_;
     size_t bytes_ = 0;
-    std::list<Entry> entries_;  // the most recently used first
+    std::list<Entry> entries_;  // the most recently kept first
 };
 
 }  // namespace vn

@@ -14,7 +14,8 @@ RbpPicture Picture(int pixels, uint8_t mark) {
 }
 
 // Steps on a cache of 100 bytes: keep a picture of `pixels` 4-byte pixels
-// under `name`, or with 0 pixels look it up; then the names kept and their bytes.
+// under `name`, or with 0 pixels take it out again; then the names kept
+// and their bytes.
 struct Step {
     const char* name;
     int pixels;
@@ -22,30 +23,30 @@ struct Step {
     size_t bytes;
 };
 
-TEST(PictureCache, KeepsTheMostRecentlyUsedWithinTheBudget) {
+TEST(PictureCache, KeepsTheMostRecentlyKeptWithinTheBudget) {
     const Step steps[] = {
-        {"a", 10, "a", 40},    {"b", 10, "ab", 80}, {"a", 0, "ab", 80},  // a is now the most recently used
-        {"c", 5, "abc", 100},                                            // exactly the budget
-        {"d", 5, "acd", 80},                                             // b, the least recently used, makes room
-        {"e", 26, "acd", 80},   // larger than the budget: not kept, nothing dropped for it
-        {"a", 0, "acd", 80},    // the order is now a, d, c
-        {"f", 10, "adf", 100},  // c makes room
-        {"g", 0, "adf", 100},   // a miss changes nothing
-        {"a", 1, "adf", 64},    // kept again under its name: replaced; the order a, f, d
-        {"h", 15, "ah", 64},    // d, then f make room
+        {"a", 10, "a", 40},    {"b", 10, "ab", 80}, {"c", 5, "abc", 100},  // exactly the budget
+        {"d", 5, "bcd", 80},                                               // a, the least recently kept, makes room
+        {"e", 26, "bcd", 80},   // larger than the budget: not kept, nothing dropped for it
+        {"b", 0, "cd", 40},     // taken out
+        {"b", 0, "cd", 40},     // no longer there
+        {"b", 10, "bcd", 80},   // kept again, now the most recent
+        {"f", 10, "bdf", 100},  // c makes room
+        {"d", 1, "bdf", 84},    // kept again under its name: replaced
+        {"g", 15, "dg", 64},    // b, then f make room
     };
     PictureCache cache(100);
     for (const Step& step : steps) {
         if (step.pixels == 0) {
-            const RbpPicture* found = cache.Find(step.name);
-            const bool expected = std::string(step.kept).find(step.name[0]) != std::string::npos;
-            ASSERT_EQ(found != nullptr, expected) << step.name;
-            if (found != nullptr) EXPECT_EQ(found->pixels[0], step.name[0]);
+            const bool there = cache.Contains(step.name);
+            const std::optional<RbpPicture> taken = cache.Take(step.name);
+            ASSERT_EQ(taken.has_value(), there) << step.name;
+            if (taken) EXPECT_EQ(taken->pixels[0], step.name[0]);
         } else {
-            cache.Insert(step.name, Picture(step.pixels, static_cast<uint8_t>(step.name[0])));
+            cache.Put(step.name, Picture(step.pixels, static_cast<uint8_t>(step.name[0])));
         }
         std::string kept;
-        for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
             if (cache.Contains(name)) kept += name;
         }
         EXPECT_EQ(kept, step.kept) << "after " << step.name << " " << step.pixels;

@@ -10,7 +10,7 @@ bool PictureSlots::CreateBlank(int slot, int w, int h, uint32_t& fatalFlags) {
         fatalFlags |= kFatalSlotRange;
         return false;
     }
-    slots_[slot].reset();
+    Release(slot);
     auto surface = std::make_unique<Surface>();
     if (!surface->Allocate(w * logicalWidth_ / 640, h * logicalHeight_ / 480, logicalWidth_, logicalHeight_)) {
         return false;
@@ -24,11 +24,11 @@ void PictureSlots::DeleteSurface(int slot, uint32_t& fatalFlags) {
         fatalFlags |= kFatalSlotRange;
         return;
     }
-    slots_[slot].reset();
+    Release(slot);
 }
 
 void PictureSlots::DeleteAllSurfaces() {
-    for (int slot = 0; slot < kBlankSlots; ++slot) slots_[slot].reset();
+    for (int slot = 0; slot < kBlankSlots; ++slot) Release(slot);
 }
 
 bool PictureSlots::Load(int slot, ArchiveSet& archives, const std::string& archiveName, const std::string& entryName,
@@ -37,12 +37,36 @@ bool PictureSlots::Load(int slot, ArchiveSet& archives, const std::string& archi
         fatalFlags |= kFatalSlotRange;
         return false;
     }
-    slots_[slot].reset();
+    Release(slot);
     auto surface = std::make_unique<Surface>();
     surface->SetPictureName(archiveName);
-    if (!archives.LoadPicture(*surface, entryName, archiveName, tint, placementX, placementY)) return false;
+    const std::string name = ArchiveSet::PictureEntryName(entryName);
+    const std::string key = name.empty() ? "" : PictureCache::Key(archives.ArchivePathFor(archiveName), name, tint);
+    if (std::optional<RbpPicture> picture = key.empty() ? std::nullopt : kept_.Take(key)) {
+        archives.pictureArchivePath = archives.ArchivePathFor(archiveName);
+        surface->SetEntryName(name);
+        TakePicture(*surface, std::move(*picture), placementX, placementY);
+    } else if (!archives.LoadPicture(*surface, entryName, archiveName, tint, placementX, placementY)) {
+        return false;
+    }
+    surface->decodedAs = key;
     slots_[slot] = std::move(surface);
     return true;
+}
+
+void PictureSlots::Release(int slot) {
+    std::unique_ptr<Surface> s = std::move(slots_[slot]);
+    if (s == nullptr || s->decodedAs.empty() || s->Empty()) return;
+    RbpPicture picture;
+    picture.width = s->width;
+    picture.height = s->height;
+    picture.sourceWidth = s->sourceWidth;
+    picture.sourceHeight = s->sourceHeight;
+    picture.placementX = s->placementX;
+    picture.placementY = s->placementY;
+    picture.opaque = s->opaque;
+    picture.pixels = std::move(s->pixels);
+    kept_.Put(s->decodedAs, std::move(picture));
 }
 
 nlohmann::json PictureSlots::Dump(const Platform& platform) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The 133 picture slots (0-132) the script loads pictures into. Blank
 // surfaces are made only below 128; a slot number outside the range sets
-// the fatal bit and touches nothing.
+// the fatal bit and touches nothing. A loaded picture a slot lets go of
+// while its pixels are still as decoded is kept (PictureCache, six screens'
+// worth) and taken back by the next load of the same entry.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "engine/graphics/ArchiveSet.h"
+#include "engine/graphics/PictureCache.h"
 #include "engine/graphics/Surface.h"
 #include "engine/platform/interface/Platform.h"
 
@@ -23,7 +26,10 @@ public:
     static constexpr int kSlotCount = 133;
     static constexpr int kBlankSlots = 128;
 
-    PictureSlots(int logicalWidth, int logicalHeight) : logicalWidth_(logicalWidth), logicalHeight_(logicalHeight) {}
+    PictureSlots(int logicalWidth, int logicalHeight)
+        : logicalWidth_(logicalWidth),
+          logicalHeight_(logicalHeight),
+          kept_(static_cast<size_t>(logicalWidth) * logicalHeight * 4 * 6) {}
 
     // A transparent surface of w × h script units scaled to the screen.
     bool CreateBlank(int slot, int w, int h, uint32_t& fatalFlags);
@@ -40,10 +46,15 @@ public:
     // One object per filled slot, names in UTF-8.
     nlohmann::json Dump(const Platform& platform) const;
 
+    const PictureCache& Kept() const { return kept_; }
+
 private:
     static bool InRange(int slot) { return slot >= 0 && slot < kSlotCount; }
+    // Empties the slot, keeping its picture when that is still as decoded.
+    void Release(int slot);
 
     int logicalWidth_, logicalHeight_;
+    PictureCache kept_;
     std::array<std::unique_ptr<Surface>, kSlotCount> slots_;
 };
 

@@ -26,6 +26,7 @@ bool Surface::Allocate(int w, int h, int logicalWidth, int logicalHeight) {
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     opaque = false;
+    decodedAs.clear();
     width = w;
     height = h;
     sourceWidth = w * logicalWidth / 640;
@@ -48,18 +49,21 @@ bool Surface::CaptureScreen(const Screen& screen) {
     sourceHeight = h * h / 480;
     PixelBestKernels().captureRow(pixels.data(), screen.backBuffer.data(), w * h);
     opaque = true;
+    decodedAs.clear();
     return true;
 }
 
 void Surface::MakeOpaque() {
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     opaque = !pixels.empty();
+    decodedAs.clear();
 }
 
 void Surface::Free() {
     pixels.clear();
     pixels.shrink_to_fit();
     opaque = false;
+    decodedAs.clear();
     width = height = sourceWidth = sourceHeight = 0;
 }
 
@@ -75,6 +79,7 @@ bool Surface::RenderText(Platform& platform, Screen& screen, std::string_view te
     const int left = x * W / 640, top = y * W / 640;
     const uint8_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
     opaque = false;
+    decodedAs.clear();
     int advance = 0;
     for (size_t i = 0; i < text.size();) {
         const bool wide = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();

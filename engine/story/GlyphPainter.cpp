@@ -157,6 +157,7 @@ void GlyphPainter::Write(Surface& surface, int x, int y, uint32_t colour) const 
     const GlyphCoverage& c = coverage_;
     if (surface.Empty()) return;
     surface.opaque = false;
+    surface.decodedAs.clear();
     const int left = x + (c.mark ? 1 : 0);
     for (int j = 0; j < c.height; ++j) {
         const int py = y + j;

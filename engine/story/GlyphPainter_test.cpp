@@ -207,8 +207,13 @@ TEST(GlyphPainter, WriteSetsColourAndCoverageAsAlpha) {
     GlyphPainter p(platform, {320, 240});
     Surface s;
     ASSERT_TRUE(s.Allocate(16, 16, 320, 240));
+    // As a loaded opaque picture would be marked: the write takes both marks away.
+    s.opaque = true;
+    s.decodedAs = "kept";
     p.Render("A", 4, 1);
     p.Write(s, 2, 3, 0x00112233);
+    EXPECT_FALSE(s.opaque);
+    EXPECT_TRUE(s.decodedAs.empty());
     const uint8_t* lit = &s.pixels[(3 * 16 + 2) * 4];
     EXPECT_EQ((std::vector<int>{lit[0], lit[1], lit[2], lit[3]}), (std::vector<int>{0x11, 0x22, 0x33, 255}));
     const uint8_t* dark = &s.pixels[(3 * 16 + 3) * 4];
