@@ -16,16 +16,18 @@ Graphics::Graphics(Platform& platform, Screen& screen, GameTick& tick)
 }
 
 Graphics::~Graphics() {
-    if (!screen_.onDemand) return;
-    // What waits goes into the frame buffer before the back buffer goes away.
-    screen_.Refresh();
-    platform_.SetFrameBufferRefresh({});
+    // What waits goes into the frame buffer before the back buffer goes
+    // away; the driver's refresh finds the graphics gone from then on.
+    if (screen_.onDemand) screen_.Refresh();
 }
 
 void Graphics::PresentOnDemand() {
     if (!platform_.PresentsOnDemand()) return;
     screen_.onDemand = true;
-    platform_.SetFrameBufferRefresh([this](uint8_t* origin) { screen_.Refresh(origin); });
+    refreshLink_ = std::make_shared<int>(0);
+    platform_.SetFrameBufferRefresh([this, link = std::weak_ptr<int>(refreshLink_)](uint8_t* origin) {
+        if (!link.expired()) screen_.Refresh(origin);
+    });
 }
 
 void Graphics::BeginFrame() { sprites.BeginFrame(); }

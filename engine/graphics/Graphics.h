@@ -86,6 +86,9 @@ private:
     Screen& screen_;
     GameTick& tick_;
     std::vector<DirtyList::Entry> lastDirty_;
+    // Alive as long as these graphics: the driver's refresh holds it weakly,
+    // so that nothing here is called into after they are gone.
+    std::shared_ptr<int> refreshLink_;
 };
 
 }  // namespace vn
