@@ -44,7 +44,10 @@ inline void CopyPattern(uint8_t* out, const uint8_t* from, unsigned d) {
     uint64_t p = 0;
     for (unsigned k = 0; k < d; ++k) p |= uint64_t{from[k]} << (8 * k);
     for (unsigned length = d; length < 8; length *= 2) p |= p << (8 * length);
-    const uint64_t second = Phase(p, d, 8 % d), third = Phase(p, d, 16 % d);
+    // 8 % d and 16 % d without a division.
+    static constexpr uint8_t kPhase8[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+    static constexpr uint8_t kPhase16[8] = {0, 0, 0, 1, 0, 1, 4, 2};
+    const uint64_t second = Phase(p, d, kPhase8[d]), third = Phase(p, d, kPhase16[d]);
     std::memcpy(out, &p, 8);
     std::memcpy(out + 8, &second, 8);
     std::memcpy(out + 16, &third, 8);
