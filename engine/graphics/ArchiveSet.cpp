@@ -90,7 +90,8 @@ std::string ArchiveSet::PictureEntryName(const std::string& entryName) {
 }
 
 bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, const std::string& archivePath,
-                             MlzArchive* archive, uint32_t tint, int* placementX, int* placementY) {
+                             MlzArchive* archive, uint32_t tint, int* placementX, int* placementY,
+                             const PixelStorage& storage) {
     surface.Free();
     const std::string name = PictureEntryName(entryName);
     if (name.empty()) return false;
@@ -107,6 +108,9 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
         return false;
     }
     RbpPicture picture;
+    if (const auto header = ReadRbpHeader(entryBytes_); header && storage) {
+        picture.pixels = storage(uint64_t{header->width} * header->height * 4);
+    }
     if (!RbpDecode(entryBytes_, tint, picture, jbp_)) return false;
     if (picture.width < 1 || picture.height < 1 || picture.width > Surface::kMaxSide ||
         picture.height > Surface::kMaxSide) {
@@ -117,10 +121,10 @@ bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, con
 }
 
 bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, const std::string& archiveName,
-                             uint32_t tint, int* placementX, int* placementY) {
+                             uint32_t tint, int* placementX, int* placementY, const PixelStorage& storage) {
     pictureArchivePath = ArchivePathFor(archiveName);
     return LoadPicture(surface, entryName, pictureArchivePath, slots_[SlotFor(archiveName)].get(), tint, placementX,
-                       placementY);
+                       placementY, storage);
 }
 
 std::string ArchiveSet::WipeMaskEntryName(int filter) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,11 +47,15 @@ public:
     // a backslash, and decodes it into surface. False, with surface left
     // without pixels, for a name too long, a missing archive or entry, or a
     // picture that does not decode.
+    // storage, when given, offers memory for a picture of so many bytes
+    // (empty, or with room for them).
+    using PixelStorage = std::function<std::vector<uint8_t>(size_t bytes)>;
     bool LoadPicture(Surface& surface, const std::string& entryName, const std::string& archivePath,
-                     MlzArchive* archive, uint32_t tint, int* placementX = nullptr, int* placementY = nullptr);
+                     MlzArchive* archive, uint32_t tint, int* placementX = nullptr, int* placementY = nullptr,
+                     const PixelStorage& storage = {});
     // The same for an archive name as the script gives it.
     bool LoadPicture(Surface& surface, const std::string& entryName, const std::string& archiveName, uint32_t tint,
-                     int* placementX = nullptr, int* placementY = nullptr);
+                     int* placementX = nullptr, int* placementY = nullptr, const PixelStorage& storage = {});
 
     // "Filter%z2.rbp", the entry of wipe mask number filter.
     static std::string WipeMaskEntryName(int filter);

@@ -11,11 +11,15 @@ std::list<PictureCache::Entry>::iterator PictureCache::Find(const std::string& k
     return entries_.end();
 }
 
-void PictureCache::Put(const std::string& key, RbpPicture&& picture) {
-    if (const auto it = Find(key); it != entries_.end()) Drop(it);
+void PictureCache::Put(const std::string& key, RbpPicture&& picture,
+                       const std::function<void(std::vector<uint8_t>&&)>& dropped) {
+    if (const auto it = Find(key); it != entries_.end()) Drop(it, dropped);
     const size_t size = picture.pixels.size();
-    if (size > budget_) return;
-    while (bytes_ + size > budget_) Drop(std::prev(entries_.end()));
+    if (size > budget_) {
+        if (dropped) dropped(std::move(picture.pixels));
+        return;
+    }
+    while (bytes_ + size > budget_) Drop(std::prev(entries_.end()), dropped);
     entries_.push_front({key, std::move(picture)});
     bytes_ += size;
 }
@@ -41,8 +45,9 @@ void PictureCache::Clear() {
     bytes_ = 0;
 }
 
-void PictureCache::Drop(std::list<Entry>::iterator it) {
+void PictureCache::Drop(std::list<Entry>::iterator it, const std::function<void(std::vector<uint8_t>&&)>& dropped) {
     bytes_ -= it->picture.pixels.size();
+    if (dropped) dropped(std::move(it->picture.pixels));
     entries_.erase(it);
 }
 

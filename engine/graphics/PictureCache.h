@@ -6,6 +6,7 @@
 // that the pictures kept never hold more than the budget's bytes of pixels.
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -19,8 +20,10 @@ public:
     explicit PictureCache(size_t budgetBytes) : budget_(budgetBytes) {}
 
     // Keeps picture under key (replacing one kept before); one larger than
-    // the budget is not kept.
-    void Put(const std::string& key, RbpPicture&& picture);
+    // the budget is not kept. The pixel storage of what goes (that picture,
+    // or those it makes room by dropping) is handed to dropped when given.
+    void Put(const std::string& key, RbpPicture&& picture,
+             const std::function<void(std::vector<uint8_t>&&)>& dropped = {});
     // The picture kept under key, no longer kept; nullopt when none is.
     std::optional<RbpPicture> Take(const std::string& key);
     // Whether key is kept.
@@ -40,7 +43,7 @@ private:
         RbpPicture picture;
     };
     std::list<Entry>::iterator Find(const std::string& key);
-    void Drop(std::list<Entry>::iterator it);
+    void Drop(std::list<Entry>::iterator it, const std::function<void(std::vector<uint8_t>&&)>& dropped = {});
 
     size_t budget_;
     size_t bytes_ = 0;

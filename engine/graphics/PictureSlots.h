@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/ArchiveSet.h"
 #include "engine/graphics/PictureCache.h"
@@ -29,7 +30,8 @@ public:
     PictureSlots(int logicalWidth, int logicalHeight)
         : logicalWidth_(logicalWidth),
           logicalHeight_(logicalHeight),
-          kept_(static_cast<size_t>(logicalWidth) * logicalHeight * 4 * 6) {}
+          kept_(static_cast<size_t>(logicalWidth) * logicalHeight * 4 * 6),
+          spareBytes_(static_cast<size_t>(logicalWidth) * logicalHeight * 4 * 2) {}
 
     // A transparent surface of w × h script units scaled to the screen.
     bool CreateBlank(int slot, int w, int h, uint32_t& fatalFlags);
@@ -52,9 +54,17 @@ private:
     static bool InRange(int slot) { return slot >= 0 && slot < kSlotCount; }
     // Empties the slot, keeping its picture when that is still as decoded.
     void Release(int slot);
+    // Pixel storage no picture uses any more, for the next picture of the
+    // same size: memory the process has not touched yet costs the system a
+    // fault for every page. At most kSpareBytes are held.
+    void Spare(std::vector<uint8_t>&& storage);
+    // Storage with room for bytes and at most an eighth more, or none.
+    std::vector<uint8_t> TakeSpare(size_t bytes);
 
     int logicalWidth_, logicalHeight_;
     PictureCache kept_;
+    size_t spareBytes_;                         // two screens of 32-bit pixels
+    std::vector<std::vector<uint8_t>> spares_;  // the newest last
     std::array<std::unique_ptr<Surface>, kSlotCount> slots_;
 };
 

@@ -22,8 +22,11 @@ void CopyName(char (&field)[N], std::string_view name) {
 }  // namespace
 
 bool Surface::Allocate(int w, int h, int logicalWidth, int logicalHeight) {
-    Free();
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+        Free();
+        return false;
+    }
+    // Storage the surface holds already is used again.
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     opaque = false;
     decodedAs.clear();

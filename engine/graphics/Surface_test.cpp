@@ -228,3 +228,35 @@ TEST(PictureSlots, APictureWrittenIntoIsNotKept) {
 
 }  // namespace
 }  // namespace vn
+
+namespace vn {
+namespace {
+
+// Storage a slot let go of serves the next picture of its size: what it
+// held before never shows, in a blank surface or a decoded picture.
+TEST(PictureSlots, StorageUsedAgainStartsClean) {
+    KeptRig fresh, rig;
+    ASSERT_TRUE(fresh.LoadReads(21, "a.bmp"));  // 5 × 4 pixels
+    for (int round = 0; round < 2; ++round) {
+        // A blank surface of the same 80 bytes, scribbled over, let go of.
+        ASSERT_TRUE(rig.slots.CreateBlank(4, 10, 8, rig.fatal));
+        std::fill(rig.slots.Get(4)->pixels.begin(), rig.slots.Get(4)->pixels.end(), uint8_t{0xA7});
+        const uint8_t* storage = rig.slots.Get(4)->pixels.data();
+        rig.slots.DeleteSurface(4, rig.fatal);
+        if (round == 0) {
+            ASSERT_TRUE(rig.LoadReads(21, "a.bmp"));
+            EXPECT_EQ(rig.slots.Get(21)->pixels.data(), storage);  // the same memory
+            EXPECT_EQ(rig.slots.Get(21)->pixels, fresh.slots.Get(21)->pixels);
+            rig.slots.Get(21)->MakeOpaque();  // no longer as decoded: let go of as storage
+            rig.slots.DeleteSurface(21, rig.fatal);
+        } else {
+            ASSERT_TRUE(rig.slots.CreateBlank(5, 10, 8, rig.fatal));
+            EXPECT_EQ(rig.slots.Get(5)->pixels.data(), storage);
+            EXPECT_EQ(rig.slots.Get(5)->pixels, std::vector<uint8_t>(80, 0));
+        }
+    }
+    EXPECT_EQ(rig.fatal, 0u);
+}
+
+}  // namespace
+}  // namespace vn

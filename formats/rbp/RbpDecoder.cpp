@@ -114,6 +114,7 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     const auto payload = rbp.subspan(h.dataOffset);
 
     RbpPicture picture;
+    picture.pixels = std::move(out.pixels);  // its storage, when it has room
     picture.width = static_cast<int>(h.width);
     picture.height = static_cast<int>(h.height);
     picture.sourceWidth = static_cast<int16_t>(h.sourceWidth);
@@ -122,7 +123,10 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     picture.placementY = static_cast<int16_t>(h.placementY);
     picture.pixels.resize(size_t{h.width} * h.height * 4);
     if (h.type == kRbpTypeJbp || h.type == kRbpTypeJbpAlpha) {
-        if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, picture.opaque, error)) return false;
+        if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, picture.opaque, error)) {
+            out.pixels = std::move(picture.pixels);
+            return false;
+        }
     } else {
         picture.opaque = DecodePlain(h, payload, picture.pixels.data());
     }

@@ -21,6 +21,24 @@ RbpPicture Decode(const std::vector<uint8_t>& rbp, uint32_t tint = 0) {
     return p;
 }
 
+// Storage handed over in out, larger or smaller than the picture and full
+// of other bytes, gives the pixels a fresh decode gives.
+TEST(RbpDecoder, StorageHandedOverDecodesTheSame) {
+    for (int bitCount : {24, 32}) {
+        Bitmap picture = MakeSamplePicture(37, 21, bitCount, 3);
+        const auto rbp = RbpFromPicture(picture, 1, 0, 0);
+        ASSERT_TRUE(rbp);
+        const RbpPicture fresh = Decode(*rbp);
+        for (size_t bytes : {size_t{10}, fresh.pixels.size(), fresh.pixels.size() * 2}) {
+            RbpPicture reused;
+            reused.pixels.assign(bytes, 0xC3);
+            ASSERT_TRUE(RbpDecode(*rbp, 0, reused));
+            EXPECT_EQ(reused.pixels, fresh.pixels) << bitCount << " " << bytes;
+            EXPECT_EQ(reused.opaque, fresh.opaque);
+        }
+    }
+}
+
 TEST(RbpWriter, ChoosesTheTypeByQualityBitCountAndSize) {
     struct Case {
         int width, height, bitCount, quality;
