@@ -23,6 +23,7 @@ struct CommandLineOptions {
     std::vector<int> unticked;  // check boxes turned off
     int jobs = 0;               // workers; 0: one per processor
     bool fast = false;          // the faster LZSS encoder
+    bool profile = false;       // print where the time went
 };
 
 // Adds the options to an app; once it has parsed, `out` holds them.
