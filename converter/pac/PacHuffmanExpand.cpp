@@ -114,34 +114,47 @@ private:
     int count_ = 0;
 };
 
-// The tree as look-up tables: the first kRootBits bits of a code index the
-// root's table, which gives the leaf and the code's length, or the inner
-// node reached after all of them; a code that goes on continues in that
-// node's table of kNodeBits bits, made the first time a code needs it. An
-// entry is the node number (a leaf when below 256) and the bits it took.
+// The tree as look-up tables. The first kRootBits bits of the codes index
+// the root's table, whose entry gives up to three whole codes in them (their
+// leaves and the bits they take), or the inner node reached after all of
+// them; a code that goes on continues in that node's table of kNodeBits
+// bits, made the first time a code needs it, which gives one leaf or the
+// next inner node. Node numbers below 256 are leaves.
 class HuffmanTables {
 public:
     static constexpr int kRootBits = 10;
     static constexpr int kNodeBits = 6;
 
-    HuffmanTables(const TreeReader& tree, unsigned root) : tree_(tree), table_(size_t{1} << kRootBits) {
-        Fill(table_.data(), kRootBits, root, 0, 0);
+    HuffmanTables(const TreeReader& tree, unsigned root) : tree_(tree) {
+        std::array<uint16_t, size_t{1} << kRootBits> single;
+        Fill(single.data(), kRootBits, root, 0, 0);
+        for (unsigned i = 0; i < single.size(); ++i) root_[i] = Codes(single, i);
         start_.fill(kNone);
     }
 
-    uint8_t Decode(BitRegister& bits) {
-        unsigned entry = table_[bits.Peek(kRootBits)];
-        bits.Skip(static_cast<int>(entry >> kLengthShift));
-        while ((entry & kNodeMask) >= kFirstInner) {
-            entry = NodeTable(entry & kNodeMask)[bits.Peek(kNodeBits)];
-            bits.Skip(static_cast<int>(entry >> kLengthShift));
+    // Decodes into [at, end) and returns where it stopped: at end, or up to
+    // two bytes before it, which the caller decodes one by one.
+    uint8_t* DecodeRun(BitRegister& bits, uint8_t* at, uint8_t* end) {
+        while (end - at >= 3) {
+            const uint32_t entry = root_[bits.Peek(kRootBits)];
+            bits.Skip(static_cast<int>(entry >> kRootLengthShift & 15));
+            const unsigned codes = entry >> kCountShift & 3;
+            if (codes == 0) {
+                *at++ = Continue(entry & kNodeMask, bits);
+                continue;
+            }
+            at[0] = static_cast<uint8_t>(entry);
+            at[1] = static_cast<uint8_t>(entry >> 16);
+            at[2] = static_cast<uint8_t>(entry >> 24);
+            at += codes;
         }
-        return static_cast<uint8_t>(entry);
+        return at;
     }
 
 private:
-    static constexpr unsigned kLengthShift = 9;
+    static constexpr unsigned kLengthShift = 9;  // in the single-code entries
     static constexpr unsigned kNodeMask = (1u << kLengthShift) - 1;
+    static constexpr unsigned kRootLengthShift = 9, kCountShift = 13;
     static constexpr uint32_t kNone = ~uint32_t{0};
 
     // Every index whose first `depth` bits are `prefix` leads to node.
@@ -156,18 +169,47 @@ private:
         Fill(table, bits, tree_.Child(node, 1), depth + 1, prefix << 1 | 1);
     }
 
+    // The root entry for index: the codes that end within its bits. A code
+    // read from the index shifted left ends within the real bits when it is
+    // no longer than what is left of them.
+    static uint32_t Codes(const std::array<uint16_t, size_t{1} << kRootBits>& single, unsigned index) {
+        const unsigned first = single[index];
+        if ((first & kNodeMask) >= kFirstInner) return first | 0u << kCountShift;
+        unsigned used = first >> kLengthShift, codes = 1;
+        uint32_t entry = first & kNodeMask;
+        while (codes < 3) {
+            const unsigned next = single[(index << used) & ((1u << kRootBits) - 1)];
+            const unsigned length = next >> kLengthShift;
+            if ((next & kNodeMask) >= kFirstInner || used + length > kRootBits) break;
+            entry |= (next & 0xFFu) << (8 + 8 * codes);
+            used += length;
+            ++codes;
+        }
+        return entry | used << kRootLengthShift | codes << kCountShift;
+    }
+
+    uint8_t Continue(unsigned node, BitRegister& bits) {
+        while (node >= kFirstInner) {
+            const unsigned entry = NodeTable(node)[bits.Peek(kNodeBits)];
+            bits.Skip(static_cast<int>(entry >> kLengthShift));
+            node = entry & kNodeMask;
+        }
+        return static_cast<uint8_t>(node);
+    }
+
     const uint16_t* NodeTable(unsigned node) {
         uint32_t& start = start_[node - kFirstInner];
         if (start == kNone) {
-            start = static_cast<uint32_t>(table_.size());
-            table_.resize(table_.size() + (size_t{1} << kNodeBits));
-            Fill(table_.data() + start, kNodeBits, node, 0, 0);
+            start = static_cast<uint32_t>(nodes_.size());
+            nodes_.resize(nodes_.size() + (size_t{1} << kNodeBits));
+            Fill(nodes_.data() + start, kNodeBits, node, 0, 0);
         }
-        return table_.data() + start;
+        return nodes_.data() + start;
     }
 
     const TreeReader& tree_;
-    std::vector<uint16_t> table_;  // the root's, then each node's as made
+    std::array<uint32_t, size_t{1} << kRootBits> root_;
+    std::vector<uint16_t> nodes_;  // each inner node's table as made
     std::array<uint32_t, kLastInner + 1 - kFirstInner> start_;
 };
 
@@ -198,7 +240,12 @@ std::optional<std::vector<uint8_t>> Expand(std::span<const uint8_t> source, uint
         // make, so the overrun is checked once, at the end.
         HuffmanTables tables(tree, root);
         BitRegister codes(source, bits.Position());
-        for (uint8_t& byte : out) byte = tables.Decode(codes);
+        uint8_t* at = tables.DecodeRun(codes, out.data(), out.data() + out.size());
+        for (; at != out.data() + out.size(); ++at) {
+            unsigned node = root;
+            for (; node >= kFirstInner; codes.Skip(1)) node = tree.Child(node, codes.Peek(1));
+            *at = static_cast<uint8_t>(node);
+        }
         if (codes.Overrun()) return Refuse(error, "stream ends before the expanded size");
         return out;
     }
