@@ -32,9 +32,9 @@ int ConvertJob::Run() {
         if (context_.Stopped()) break;
         SubmitStep(step, &step == last);
     }
+    if (!context_.Stopped()) SubmitMovies(movies);
     context_.pool.Drain();
     progress_.SetTotalFinal();
-    if (!context_.Stopped()) CopyMovies(movies);
     profile_.Finish();
     progress_.SetFinished();
     return 0;
@@ -109,35 +109,64 @@ std::vector<std::string> ConvertJob::MovieFiles() {
     return folders->ListFiles(folder.c_str()).value_or(std::vector<std::string>{});
 }
 
-void ConvertJob::CopyMovies(const std::vector<std::string>& names) {
+namespace {
+
+// The movie files, read on the workers and written in their order.
+class MovieBatch : public EntryBatch {
+public:
+    MovieBatch(JobContext& job, std::vector<std::string> names, std::string from, std::string to)
+        : job_(job), names_(std::move(names)), from_(std::move(from)), to_(std::move(to)), read_(names_.size()) {}
+    size_t Count() const override { return names_.size(); }
+    uint64_t Cost(size_t) const override { return 0; }
+
+    bool Begin() override {
+        if (job_.files.CreateFolder(to_.c_str())) return true;
+        job_.WriteFailed(to_, "cannot create the folder");
+        return false;
+    }
+    void Convert(size_t i, EntryWorker&) override {
+        job_.progress.SetEntryName(names_[i].c_str());
+        read_[i].ok = job_.files.ReadWholeFile(JoinPath(from_, names_[i].c_str()).c_str(), read_[i].bytes);
+    }
+    bool Write(size_t i) override {
+        const Read r = std::move(read_[i]);
+        if (!r.ok) {
+            job_.report.leftOut.push_back(std::string(kMovieFolder) + "/" + Cp932ToUtf8Lossy(names_[i]));
+            job_.progress.AddSkipped();
+            job_.Note(DisplayPath(JoinPath(from_, names_[i].c_str())) + ": cannot be read; not copied");
+        } else {
+            const std::string target = JoinPath(to_, names_[i].c_str());
+            auto file = job_.files.Create(target.c_str());
+            const bool written = file && (r.bytes.empty() || file->Write(r.bytes));
+            if (!file || !file->Close() || !written) {
+                job_.WriteFailed(target, "cannot write the file");
+                return false;
+            }
+        }
+        job_.progress.AddDone();
+        return true;
+    }
+
+private:
+    struct Read {
+        std::vector<uint8_t> bytes;
+        bool ok = false;
+    };
+    JobContext& job_;
+    const std::vector<std::string> names_;
+    const std::string from_, to_;
+    std::vector<Read> read_;
+};
+
+}  // namespace
+
+void ConvertJob::SubmitMovies(std::vector<std::string> names) {
     if (names.empty()) return;
     const size_t timed = profile_.AddStep(kMovieFolder, static_cast<uint32_t>(names.size()));
-    const double cpu = ThreadCpuSeconds();
-    CopyMovieFiles(names);
-    profile_.AddJobCpu(timed, ThreadCpuSeconds() - cpu);
-    profile_.StepFinished(timed);
-}
-
-void ConvertJob::CopyMovieFiles(const std::vector<std::string>& names) {
-    const std::string from = JoinPath(settings_.sourceFolder, kMovieFolder);
-    const std::string to = context_.DataPath(kMovieFolder);
-    if (!context_.files.CreateFolder(to.c_str())) return context_.WriteFailed(to, "cannot create the folder");
-    for (const std::string& name : names) {
-        progress_.SetEntryName(name.c_str());
-        std::vector<uint8_t> bytes;
-        const std::string source = JoinPath(from, name.c_str());
-        if (!context_.files.ReadWholeFile(source.c_str(), bytes)) {
-            context_.report.leftOut.push_back(std::string(kMovieFolder) + "/" + Cp932ToUtf8Lossy(name));
-            progress_.AddSkipped();
-            context_.Note(DisplayPath(source) + ": cannot be read; not copied");
-        } else {
-            const std::string target = JoinPath(to, name.c_str());
-            auto file = context_.files.Create(target.c_str());
-            const bool written = file && (bytes.empty() || file->Write(bytes));
-            if (!file || !file->Close() || !written) return context_.WriteFailed(target, "cannot write the file");
-        }
-        progress_.AddDone();
-    }
+    context_.pool.Submit(
+        std::make_unique<MovieBatch>(context_, std::move(names), JoinPath(settings_.sourceFolder, kMovieFolder),
+                                     context_.DataPath(kMovieFolder)),
+        timed);
 }
 
 }  // namespace vn

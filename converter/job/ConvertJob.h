@@ -33,8 +33,8 @@ private:
     // Opens the step's archive and queues its entries on the pool.
     void SubmitStep(const JobStep& step, bool last);
     std::vector<std::string> MovieFiles();
-    void CopyMovies(const std::vector<std::string>& names);
-    void CopyMovieFiles(const std::vector<std::string>& names);
+    // The movie folder is copied as it is, after the steps.
+    void SubmitMovies(std::vector<std::string> names);
 
     JobSettings settings_;
     JobProgress progress_;

@@ -102,10 +102,22 @@ void EntryPool::StartThreads() {
     }
 }
 
+size_t EntryPool::WindowEnd() const {
+    const size_t least = written_ + workers_.size() * kAheadEntries;
+    const size_t most = std::min(slots_.size(), written_ + workers_.size() * kMostAheadEntries);
+    uint64_t cost = 0;
+    size_t end = written_;
+    for (; end < most; ++end) {
+        cost += slots_[end].cost;
+        if (end >= least && cost > kAheadCost) break;
+    }
+    return end;
+}
+
 // The costliest entry not yet started within the window, or none.
 size_t EntryPool::Pick() const {
     size_t best = slots_.size();
-    const size_t end = std::min(slots_.size(), written_ + workers_.size() * 8);
+    const size_t end = WindowEnd();
     for (size_t i = written_; i < end; ++i) {
         if (slots_[i].state != kWaiting) continue;
         if (best == slots_.size() || slots_[i].cost > slots_[best].cost) best = i;
@@ -119,9 +131,11 @@ void EntryPool::Work(EntryWorker& worker) {
         {
             std::unique_lock lock(mutex_);
             const auto waited = std::chrono::steady_clock::now();
+            // Waiting with entries beyond the window: for the writer.
+            const bool forWriter = Pick() == slots_.size() && WindowEnd() < slots_.size();
             changed_.wait(lock, [&] { return closing_ || (!stopped_ && Pick() < slots_.size()); });
             if (closing_) return;
-            if (profile_) profile_->AddWorkerWait(Since(waited));
+            if (profile_) profile_->AddWorkerWait(Since(waited), forWriter);
             i = Pick();
             slots_[i].state = kConverting;
             ++converting_;

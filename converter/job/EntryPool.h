@@ -64,8 +64,17 @@ public:
     ~EntryPool();
     int Size() const { return static_cast<int>(workers_.size()); }
 
+    // Converted entries wait in memory for the writer, so the workers take
+    // entries only within a window ahead of it: kAheadEntries per worker,
+    // and more, up to kMostAheadEntries per worker, while the entries in it
+    // work on at most kAheadCost bytes. Small entries behind a big one then
+    // keep the workers busy until the writer has it.
+    static constexpr size_t kAheadEntries = 8;
+    static constexpr size_t kMostAheadEntries = 64;
+    static constexpr uint64_t kAheadCost = uint64_t{64} << 20;
+
     // Queues a batch behind the others: the workers may start its entries
-    // at once, at most a window of entries ahead of the writer. Its times
+    // at once, within the window. Its times
     // go to profileStep of the profile. After a stop the batch is dropped.
     void Submit(std::unique_ptr<EntryBatch> batch, size_t profileStep = 0);
     // Writes every queued entry and finishes every queued batch, in order,
@@ -90,7 +99,8 @@ private:
 
     void StartThreads();
     void Work(EntryWorker& worker);
-    size_t Pick() const;  // under the lock
+    size_t Pick() const;       // under the lock
+    size_t WindowEnd() const;  // under the lock
     void Convert1(size_t slot, EntryWorker& worker);
     bool WriteBatch(Queued& queued);
     void Stop();

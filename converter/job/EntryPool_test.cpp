@@ -23,34 +23,36 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Conversions that end in a scrambled order still reach the writer in
-// entry order, never more than the window ahead of it.
+// entry order, never more than the window ahead of it: many small entries,
+// or as many as each worker may always have of big ones.
 TEST(EntryPool, WritesInEntryOrderWhateverOrderConversionsEnd) {
-    for (int workers : {1, 2, 4}) {
-        EntryPool pool(workers);
-        ASSERT_EQ(pool.Size(), workers);
-        constexpr size_t kCount = 60;
-        std::vector<std::atomic<bool>> converted(kCount);
-        std::atomic<size_t> written{0}, furthest{0};
-        std::vector<size_t> order;
-        std::vector<uint64_t> cost(kCount);
-        for (size_t i = 0; i < kCount; ++i) cost[i] = (i * 7919) % 13;
-        const auto convert = [&](size_t i, EntryWorker&) {
-            size_t seen = furthest.load();
-            while (i > seen && !furthest.compare_exchange_weak(seen, i)) {
-            }
-            EXPECT_LT(i, written.load() + workers * 8) << "converted too far ahead";
-            std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 300));
-            converted[i] = true;
-        };
-        const auto write = [&](size_t i) {
-            EXPECT_TRUE(converted[i]);
-            order.push_back(i);
-            written = i + 1;
-            return true;
-        };
-        pool.Run(kCount, convert, write, cost);
-        ASSERT_EQ(order.size(), kCount);
-        for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(order[i], i);
+    for (const bool big : {false, true}) {
+        for (int workers : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << workers << (big ? " big" : " small"));
+            EntryPool pool(workers);
+            ASSERT_EQ(pool.Size(), workers);
+            constexpr size_t kCount = 300;
+            const size_t ahead = workers * (big ? EntryPool::kAheadEntries : EntryPool::kMostAheadEntries);
+            std::vector<std::atomic<bool>> converted(kCount);
+            std::atomic<size_t> written{0};
+            std::vector<size_t> order;
+            std::vector<uint64_t> cost(kCount);
+            for (size_t i = 0; i < kCount; ++i) cost[i] = (i * 7919) % 13 + (big ? EntryPool::kAheadCost : 0);
+            const auto convert = [&](size_t i, EntryWorker&) {
+                EXPECT_LT(i, written.load() + ahead) << "converted too far ahead";
+                std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 300));
+                converted[i] = true;
+            };
+            const auto write = [&](size_t i) {
+                EXPECT_TRUE(converted[i]);
+                order.push_back(i);
+                written = i + 1;
+                return true;
+            };
+            EXPECT_TRUE(pool.Run(kCount, convert, write, cost));
+            ASSERT_EQ(order.size(), kCount);
+            for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(order[i], i);
+        }
     }
 }
 
@@ -67,7 +69,7 @@ TEST(EntryPool, AWriterThatFailsStopsTheRun) {
             });
         EXPECT_EQ(writes, 5u);
         // Only the window beyond the failed entry may have been converted.
-        EXPECT_LE(conversions.load(), 5u + workers * 8);
+        EXPECT_LE(conversions.load(), 5u + workers * EntryPool::kMostAheadEntries);
     }
 }
 

@@ -15,7 +15,7 @@ void JobProfile::Start(int workers) {
     std::lock_guard lock(mutex_);
     workers_ = workers;
     steps_.clear();
-    wall_ = jobCpu_ = workerWait_ = writerWait_ = 0;
+    wall_ = jobCpu_ = workerWait_ = workerWaitForWriter_ = writerWait_ = 0;
     start_ = std::chrono::steady_clock::now();
     jobCpuAtStart_ = ThreadCpuSeconds();
 }
@@ -47,9 +47,10 @@ void JobProfile::EntryConverted(size_t step, double cpuSeconds) {
     steps_[step].longestEntry = std::max(steps_[step].longestEntry, cpuSeconds);
 }
 
-void JobProfile::AddWorkerWait(double seconds) {
+void JobProfile::AddWorkerWait(double seconds, bool forWriter) {
     std::lock_guard lock(mutex_);
     workerWait_ += seconds;
+    if (forWriter) workerWaitForWriter_ += seconds;
 }
 
 void JobProfile::AddWriterWait(double seconds) {
@@ -89,8 +90,9 @@ std::string FormatProfile(const JobProfile& p) {
     out += line;
     std::snprintf(line, sizeof line,
                   "%d workers, %.3f s wall; the job's thread used %.3f s of processor time and waited %.3f s for "
-                  "conversions; workers waited %.3f s for entries\n",
-                  p.Workers(), p.WallSeconds(), p.JobCpuSeconds(), p.WriterWaitSeconds(), p.WorkerWaitSeconds());
+                  "conversions; workers waited %.3f s for entries (%.3f s of it for the writer)\n",
+                  p.Workers(), p.WallSeconds(), p.JobCpuSeconds(), p.WriterWaitSeconds(), p.WorkerWaitSeconds(),
+                  p.WorkerWaitForWriterSeconds());
     out += line;
     return out;
 }

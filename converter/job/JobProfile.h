@@ -34,7 +34,9 @@ public:
     // These from any thread.
     void AddJobCpu(size_t step, double seconds);
     void EntryConverted(size_t step, double cpuSeconds);
-    void AddWorkerWait(double seconds);  // a worker found no entry to take
+    // A worker found no entry to take: all taken, or (forWriter) the rest
+    // beyond the window of entries the writer lets be converted ahead.
+    void AddWorkerWait(double seconds, bool forWriter);
     void AddWriterWait(double seconds);  // the writer waited for the next entry
     void Finish();
 
@@ -42,6 +44,7 @@ public:
     double WallSeconds() const { return wall_; }
     double JobCpuSeconds() const { return jobCpu_; }
     double WorkerWaitSeconds() const { return workerWait_; }
+    double WorkerWaitForWriterSeconds() const { return workerWaitForWriter_; }
     double WriterWaitSeconds() const { return writerWait_; }
     int Workers() const { return workers_; }
 
@@ -52,7 +55,7 @@ private:
     std::chrono::steady_clock::time_point start_{};
     double jobCpuAtStart_ = 0;
     std::vector<StepTimes> steps_;
-    double wall_ = 0, jobCpu_ = 0, workerWait_ = 0, writerWait_ = 0;
+    double wall_ = 0, jobCpu_ = 0, workerWait_ = 0, workerWaitForWriter_ = 0, writerWait_ = 0;
     int workers_ = 1;
 };
 
