@@ -2,8 +2,8 @@
 // bounded number of frames: the story begins at the fuzzed script, which
 // sits in Script.mlz beside the sample game's own scripts (so that calls and
 // jumps into them work), with the sample game's pictures and tables when a
-// converted data tree is at hand (VN_FUZZ_DATA, else the one the seed maker
-// wrote). Keys and taps now and then end waits and menus. Whatever the
+// converted data tree is at hand (VN_FUZZ_DATA names the folder that holds
+// data/, else the one the seed maker wrote). Keys and taps now and then end waits and menus. Whatever the
 // bytes, the player runs the frames and closes.
 #include <unistd.h>
 
@@ -34,9 +34,10 @@ struct Root {
         fs::remove_all(path);
         fs::create_directories(path / "data");
         const char* env = std::getenv("VN_FUZZ_DATA");
-        const fs::path data = env != nullptr ? fs::path(env) : fs::path(VN_FUZZ_DEFAULT_DATA);
+        const fs::path tree = env != nullptr ? fs::path(env) : fs::path(VN_FUZZ_DEFAULT_DATA);
         std::error_code error;
-        fs::copy(data, path / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        fs::copy(tree / "data", path / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 error);
         internal = vn::InternalPath(path.string()).value_or("") + "\\";
         // The sample game's scripts, kept to be written again beside each input.
         vn::HostFileSystem files;

@@ -1,8 +1,8 @@
 // fuzz_seeds SEEDS DATA: the fuzz targets' first inputs, made from the
 // sample game: small archives, pictures, tables, scripts, sounds and text
 // files, one folder per target under SEEDS; and the sample game converted
-// for the 320 x 240 screen (pictures, scripts, voices) into DATA, which the
-// player target runs its scripts on.
+// for the 320 x 240 screen (pictures, scripts, voices) into DATA/data, which
+// the player target runs its scripts on.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,10 +23,12 @@
 #include "formats/mlz/LzssCompressor.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/mlz/MlzWriter.h"
+#include "formats/rbp/RbpDecoder.h"
 #include "formats/rbp/RbpLayout.h"
 #include "formats/save/SystemData.h"
 #include "fuzz/common/FuzzParts.h"
 #include "host/HostFileSystem.h"
+#include "host/Png.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/SampleInstallWriter.h"
 
@@ -175,7 +177,7 @@ void DataSeeds(Seeds& seeds, const fs::path& data) {
     HostFileSystem files;
     const auto read = [&](const std::string& archive, auto keep) {
         MlzArchive a(files);
-        const std::string path = InternalPath((data / archive).string()).value_or("");
+        const std::string path = InternalPath((data / "data" / archive).string()).value_or("");
         if (a.LoadDirectory(path.c_str()) == nullptr) return;
         for (uint32_t i = 0; i < a.EntryCount(); ++i) {
             if (auto bytes = a.ReadEntryAt(path.c_str(), i)) keep(a.Entry(i).name, *bytes);
@@ -196,8 +198,13 @@ void DataSeeds(Seeds& seeds, const fs::path& data) {
             seeds.Add("jbp_decode_fuzz", Bytes(pictures[i].begin() + kRbpHeaderSize,
                                                pictures[i].begin() + kRbpHeaderSize + header->colourSize));
     }
+    // Wipe masks, the first byte for how the wipe runs.
+    int masks = 0;
+    read("System.mlz", [&](const std::string& name, const Bytes& b) {
+        if (name.rfind("Filter", 0) == 0 && masks++ < 2) seeds.Add("wipe_mask_fuzz", Cat({{0x31}, b}));
+    });
     // Archives: a small one of the tree whole, and one remade of two entries.
-    std::ifstream table(data / "Table.mlz", std::ios::binary);
+    std::ifstream table(data / "data" / "Table.mlz", std::ios::binary);
     seeds.Add("mlz_fuzz", Bytes(std::istreambuf_iterator<char>(table), {}));
     MemoryFileSystem memory;
     MlzWriter writer(memory);
@@ -251,6 +258,10 @@ void TextSeeds(Seeds& seeds) {
          "01.bin",
          {3, 17, 40}});
     seeds.Add("save_fuzz", WriteSystemData(system));
+    // A small PNG.
+    RgbaImage image{3, 2, Bytes(3 * 2 * 4, 0x80)};
+    image.rgba[0] = 0xFF;
+    seeds.Add("png_fuzz", EncodePng(image).value_or(Bytes{}));
     // Event files and the registry.
     for (const char* name : {"good-ending.events", "bad-ending.events"}) {
         std::ifstream in(fs::path(VN_PLAYTHROUGH_DIR) / name, std::ios::binary);
