@@ -32,7 +32,7 @@ size() { stat -c %s "$1"; }
 cut_to() { truncate -s $(($(size "$2") * $1 / 100)) "$2"; }
 # Entry I's directory record in a .pac: name (64), offset, expanded, stored.
 record() { echo $((12 + 76 * $2)); }
-entry_name() { "$pac" list "$1" 2> /dev/null | sed -n "$(($2 + 1))p" | awk '{print $NF}'; }
+entry_name() { "$pac" list "$1" 2> /dev/null | sed -n "$(($2 + 2))p" | cut -c35-; }
 
 # Each damage function runs in the case's install folder.
 d_none() { :; }
