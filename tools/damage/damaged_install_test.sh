@@ -9,7 +9,7 @@
 #
 # usage: damaged_install_test.sh CONVVARNEK SAMPLEGAME MLZ PAC FAULTLIB [CASE...]
 set -euo pipefail
-conv="$1" samplegame="$2" mlz="$3" pac="$4" faultlib="$5"
+conv="$(realpath "$1")" samplegame="$(realpath "$2")" mlz="$(realpath "$3")" pac="$(realpath "$4")" faultlib="$(realpath "$5")"
 shift 5
 only=("$@")
 w="$(mktemp -d)"
@@ -68,22 +68,22 @@ d_output_is_file() { echo "a file" > "$w/box/out"; }
 # name | damage | fault (VN_FAULT, under the output folder) | options | message expected on stderr (grep -E)
 cases=(
   "clean|d_none|||^$"
-  "BG.pac cut to 50 %|d_bg_cut|||BG.pac: .*left out"
-  "Stand.pac entry 3 stored past the end|d_stand_offset|||Stand.pac: $(entry_name "$w/install/Stand.pac" 2): stored bytes lie outside the file; left out"
+  "BG.pac cut to 50 %|d_bg_cut|||left out \\(BG.pac:"
+  "Stand.pac entry 3 stored past the end|d_stand_offset|||left out \\(Stand.pac:$(entry_name "$w/install/Stand.pac" 2)\\)"
   "Visual.pac claims 2^31 entries|d_visual_count|||Visual.pac: directory larger than the file"
-  "Face.pac entry 2 stored size 4 GB|d_face_sizes|||Face.pac: $(entry_name "$w/install/Face.pac" 1): .*left out"
+  "Face.pac entry 2 stored size 4 GB|d_face_sizes|||left out \\(Face.pac:$(entry_name "$w/install/Face.pac" 1)\\)"
   "Script.pac bytes flipped|d_script_flipped|||"
-  "Stand.pac Huffman trees flipped|d_stand_tree|||Stand.pac: .*left out"
+  "Stand.pac Huffman trees flipped|d_stand_tree|||left out \\(Stand.pac:"
   "Thumbnail.pac pictures flipped|d_thumbnail_pictures|||"
   "Table.pac missing|d_table_missing|||Table.pac: not found"
   "Update, Thumbnail and Face missing|d_archives_missing|||Thumbnail.pac: not found.*"
-  "first voice's bytes flipped|d_voice_header||voices|Voice.pac: $(entry_name "$w/install/Voice.pac" 0): .*left out"
-  "Voice.pac cut to 30 %|d_voice_cut||voices|Voice.pac: .*left out"
+  "first voice's bytes flipped|d_voice_header||voices|left out \\(Voice.pac:$(entry_name "$w/install/Voice.pac" 0)\\)"
+  "Voice.pac cut to 30 %|d_voice_cut||voices|left out \\(.*Voice.pac:"
   "System.pac is a folder|d_pac_is_folder|||System.pac"
   "output folder is a file|d_output_is_file|||out: Not a directory"
   "output disk full after 200 kB|d_none|full:200000||No space left on device; conversion stopped"
   "output disk full at once|d_none|full:0||No space left on device; conversion stopped"
-  "output folder read-only|d_none|readonly||Read-only file system; conversion stopped"
+  "output folder read-only|d_none|readonly||out: Read-only file system"
 )
 
 # Every file and folder of the box outside the output folder.

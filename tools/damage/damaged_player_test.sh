@@ -10,7 +10,7 @@
 # usage: damaged_player_test.sh PLAYER VNSAVE FAULTLIB SAMPLE_DATA [CASE...]
 # SAMPLE_DATA: the converted sample game, holding data/.
 set -euo pipefail
-player="$1" vnsave="$2" faultlib="$3" sample="$4"
+player="$(realpath "$1")" vnsave="$(realpath "$2")" faultlib="$(realpath "$3")" sample="$(realpath "$4")"
 shift 4
 only=("$@")
 w="$(mktemp -d)"
@@ -96,13 +96,14 @@ cases=(
 )
 
 # Key C every 24 frames reveals and acknowledges; RETURN is the centre key
-# (quick save with KEY_CEN_CTRL 4, quick load with 5); the first choice
-# opens at frame 756 and takes its last row.
+# (quick save with KEY_CEN_CTRL 4, quick load with 5), pressed while a
+# message waits; the first choice opens at frame 756 and takes its last row.
 events="$w/events.txt"
 {
   for ((f = 10; f <= 754; f += 24)); do echo "$f key C"; done
-  echo "140 key RETURN"
-  echo "500 key RETURN"
+  echo "120 key RETURN"
+  echo "380 key RETURN"
+  echo "548 key RETURN"
   echo "762 key UP"
   echo "768 key C"
   for ((f = 800; f <= 880; f += 24)); do echo "$f key C"; done
