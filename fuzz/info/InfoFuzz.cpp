@@ -50,12 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)vn::ReplaceExtension(tables.Bgm(i)->fileName, ".mp3");
     // Gallery and scene blocks name visual records; each index is looked up
     // as the extra modes do, in bounds or not.
-    for (int i = 0; i < tables.Count(InfoTable::Gallery) && i < 8; ++i)
-        for (const auto& group : tables.Gallery(i)->slots)
+    for (int i = 0; i < tables.Count(InfoTable::Gallery) && i < 8; ++i) {
+        const vn::GalleryBlock block = *tables.Gallery(i);
+        for (const auto& group : block.slots)
             for (int32_t index : group) (void)tables.Visual(index);
-    for (int i = 0; i < tables.Count(InfoTable::Scene) && i < 8; ++i)
-        for (const auto& group : tables.Scene(i)->slots)
+    }
+    for (int i = 0; i < tables.Count(InfoTable::Scene) && i < 8; ++i) {
+        const vn::SceneBlock block = *tables.Scene(i);
+        for (const auto& group : block.slots)
             for (int32_t index : group) (void)tables.Visual(index);
+    }
     if (const auto d = vn::ReadStandDescriptor(parts[vn::kInfoTableCount])) {
         if (d->baseName.size() > 52) std::abort();
     }
