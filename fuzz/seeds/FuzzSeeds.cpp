@@ -109,6 +109,7 @@ bool Convert(const SampleInstall& install, const fs::path& data, std::string& wh
     settings.sourceFolder = *installPath;
     settings.outputFolder = *dataPath;
     settings.convertMusic = false;
+    settings.qualityIndex = 2;  // JBP pictures, for the decoder's seeds and the player
     settings.workers = 1;
     QuietLog log;
     ConvertJob job(settings, files, log);
@@ -120,8 +121,10 @@ void ArchiveSeeds(Seeds& seeds, const SampleInstall& install) {
     // PAC archives: the two smallest entries of each, by each method.
     for (const SampleArchive& a : install.archives) {
         const auto two = Smallest(a, "", 2);
-        for (uint32_t method : {kPacMethodStored, kPacMethodLzss, kPacMethodHuffman})
-            if (method == a.method || method == kPacMethodStored) seeds.Add("pac_fuzz", Pac(method, two));
+        for (uint32_t method : {kPacMethodStored, kPacMethodLzss, kPacMethodHuffman}) {
+            const Bytes pac = Pac(method, two);
+            if ((method == a.method || method == kPacMethodStored) && pac.size() <= 65536) seeds.Add("pac_fuzz", pac);
+        }
     }
     // Picture archives by step: the settings byte picks the step; the
     // smallest pictures, with what the tables tie to them.
@@ -159,10 +162,10 @@ void ArchiveSeeds(Seeds& seeds, const SampleInstall& install) {
     // Scripts: the compiled files, for the story, the player, the
     // disassembler and the compressor.
     if (const SampleArchive* s = SampleGame::Find(install, "Script.pac")) {
-        for (const SampleEntry* e : Smallest(*s, ".bin", 4)) {
-            for (const char* target : {"story_fuzz", "player_fuzz", "vnscript_fuzz", "lzss_fuzz"})
-                seeds.Add(target, e->bytes);
+        for (const SampleEntry* e : Smallest(*s, ".bin", 64)) {
+            for (const char* target : {"story_fuzz", "player_fuzz", "vnscript_fuzz"}) seeds.Add(target, e->bytes);
         }
+        for (const SampleEntry* e : Smallest(*s, ".bin", 4)) seeds.Add("lzss_fuzz", e->bytes);
     }
     // Pictures and sounds of the PC game.
     if (const SampleArchive* s = SampleGame::Find(install, "System.pac"))
@@ -186,17 +189,22 @@ void DataSeeds(Seeds& seeds, const fs::path& data) {
     // Pictures as the player reads them: the smallest few of the system
     // archive, and their JBP streams.
     std::vector<Bytes> pictures;
-    read("System.mlz", [&](const std::string& name, const Bytes& b) {
-        if (EndsWith(name, ".rbp") && b.size() < 6000) pictures.push_back(b);
-    });
+    for (const char* archive : {"System.mlz", "Face.mlz"}) {
+        read(archive, [&](const std::string& name, const Bytes& b) {
+            if (EndsWith(name, ".rbp") && b.size() < 12000) pictures.push_back(b);
+        });
+    }
     std::sort(pictures.begin(), pictures.end(), [](auto& x, auto& y) { return x.size() < y.size(); });
-    for (size_t i = 0; i < pictures.size() && i < 4; ++i) {
-        seeds.Add("rbp_decode_fuzz", pictures[i]);
-        const auto header = ReadRbpHeader(pictures[i]);
-        if (header && (header->type == kRbpTypeJbp || header->type == kRbpTypeJbpAlpha) &&
-            kRbpHeaderSize + uint64_t{header->colourSize} <= pictures[i].size())
-            seeds.Add("jbp_decode_fuzz", Bytes(pictures[i].begin() + kRbpHeaderSize,
-                                               pictures[i].begin() + kRbpHeaderSize + header->colourSize));
+    int plain = 0, jbp = 0;
+    for (const Bytes& picture : pictures) {
+        const auto header = ReadRbpHeader(picture);
+        if (!header) continue;
+        const bool coded = header->type == kRbpTypeJbp || header->type == kRbpTypeJbpAlpha;
+        if ((coded ? jbp : plain)++ >= 3) continue;
+        seeds.Add("rbp_decode_fuzz", picture);
+        if (coded && kRbpHeaderSize + uint64_t{header->colourSize} <= picture.size())
+            seeds.Add("jbp_decode_fuzz",
+                      Bytes(picture.begin() + kRbpHeaderSize, picture.begin() + kRbpHeaderSize + header->colourSize));
     }
     // Wipe masks, the first byte for how the wipe runs.
     int masks = 0;
