@@ -38,6 +38,8 @@ struct Root {
         std::error_code error;
         fs::copy(tree / "data", path / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                  error);
+        // The decoder overlay beside the game, so that voices play.
+        fs::copy_file(VN_OPALINE, path / fs::path(VN_OPALINE).filename(), error);
         internal = vn::InternalPath(path.string()).value_or("") + "\\";
         // The sample game's scripts, kept to be written again beside each input.
         vn::HostFileSystem files;
