@@ -5,6 +5,7 @@
 // converted data tree is at hand (VN_FUZZ_DATA names the folder that holds
 // data/, else the one the seed maker wrote). Keys and taps now and then end waits and menus. Whatever the
 // bytes, the player runs the frames and closes.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,8 +39,11 @@ struct Root {
         std::error_code error;
         fs::copy(tree / "data", path / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                  error);
-        // The decoder overlay beside the game, so that voices play.
-        fs::copy_file(VN_OPALINE, path / fs::path(VN_OPALINE).filename(), error);
+        // The decoder overlay beside the game, so that voices play; held
+        // open here, as the fuzzer keeps its coverage counters for good.
+        const fs::path overlay = path / fs::path(VN_OPALINE).filename();
+        fs::copy_file(VN_OPALINE, overlay, error);
+        ::dlopen(overlay.c_str(), RTLD_NOW | RTLD_NODELETE);
         internal = vn::InternalPath(path.string()).value_or("") + "\\";
         // The sample game's scripts, kept to be written again beside each input.
         vn::HostFileSystem files;
