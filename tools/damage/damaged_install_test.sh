@@ -107,6 +107,7 @@ run_case() { # name damage fault options expected
   after="$(snapshot "$box")"
   local problem=""
   ((status == 0 || status == 1 || status == 3)) || problem+=" status $status;"
+  grep -qE "runtime error:|Sanitizer" "$w/err.txt" && problem+=" a sanitizer spoke;"
   [[ "$before" == "$after" ]] || problem+=" wrote outside its output folder: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -n 3 | tr '\n' ' ');"
   if [[ "$expected" == '^$' ]]; then
     [[ ! -s "$w/err.txt" ]] || problem+=" unexpected messages;"

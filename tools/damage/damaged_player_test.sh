@@ -168,6 +168,7 @@ run_case() { # name damage fault config
   [[ -d "$root/data/save" ]] && saves="$(cd "$root/data/save" && ls | tr '\n' ' ')"
   local problem=""
   ((status >= 124)) && problem+=" crashed or hung (status $status);"
+  grep -qE "runtime error:|Sanitizer" "$w/err.txt" && problem+=" a sanitizer spoke;"
   [[ "$before" == "$after" ]] || problem+=" wrote outside its save folder: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -n 3 | tr '\n' ' ');"
   local torn
   torn="$(torn_saves "$root" "$w/planted")"
