@@ -55,7 +55,6 @@ public:
     // second). Says on standard error where it went, or why it did not.
     void SaveUserScreenshot();
 
-
     // The frame buffer, brought up to date first.
     const EmulatedDisplay& Display() const {
         RefreshFrameBuffer();
