@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "converter/dialog/DialogLayout.h"
@@ -174,10 +176,14 @@ TEST_F(ConverterDialogTest, RunsOneJobAtATimeAndShowsItsProgress) {
     EXPECT_EQ(s.outputFolder, "\\work\\out");
 
     // The job waits at BG.pac (which the pictures open only once the tables
-    // are written), after the two script entries and the table.
+    // are written), after the two script entries and the table. The name is
+    // the entry started last; workers start the script's and the table's
+    // entries side by side, so it may be any of the three.
     while (dialog->Job()->Progress().Done() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(dialog->OnTimer());
-    EXPECT_EQ(view.texts[kIdProgress], "変換データ数：3 / 3 (StandInfo.DAT)");
+    const std::set<std::string> started{"変換データ数：3 / 3 (a.scr)", "変換データ数：3 / 3 (b.scr)",
+                                        "変換データ数：3 / 3 (StandInfo.DAT)"};
+    EXPECT_EQ(started.count(view.texts[kIdProgress]), 1u) << view.texts[kIdProgress];
     EXPECT_EQ(dialog->OnStart(), StartResult::Ignored);
     EXPECT_FALSE(view.enabled[kIdStart]);
 
