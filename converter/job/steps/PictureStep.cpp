@@ -1,5 +1,6 @@
 #include "converter/job/steps/PictureStep.h"
 
+#include "converter/job/steps/PacBatch.h"
 #include "converter/picture/PictureArchive.h"
 #include "host/Cp932.h"
 
@@ -31,31 +32,19 @@ private:
     const std::string& output_;
 };
 
-class PictureBatch : public EntryBatch {
+class PictureBatch : public PacToMlzBatch {
 public:
     PictureBatch(JobContext& job, PacSource source, std::string output, PictureStep step)
-        : job_(job),
-          source_(std::move(source)),
-          output_(std::move(output)),
+        : PacToMlzBatch(job, std::move(source), std::move(output)),
           step_(step),
           progress_(job, source_, output_),
           // The tables are those of the steps written before this one.
           pictures_{job.files,      progress_,      job.settings.scalePercent, job.settings.qualityIndex,
                     job.standTable, job.visualTable},
-          writer_(job.files),
-          results_(source_.directory.entries.size()) {}
-
-    size_t Count() const override { return results_.size(); }
-    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
-
-    bool Begin() override {
-        if (writer_.Create(output_.c_str(), static_cast<uint32_t>(Count()))) return true;
-        progress_.WriteFailed(output_, writer_.LastError());
-        return false;
-    }
+          results_(Count()) {}
 
     void Convert(size_t i, EntryWorker& worker) override {
-        job_.progress.SetEntryName(source_.directory.entries[i].name);
+        Start(i);
         results_[i] = ConvertPictureArchiveEntry(step_, pictures_, source_.path.c_str(), source_.directory,
                                                  static_cast<uint32_t>(i), worker.compressor);
     }
@@ -70,20 +59,10 @@ public:
         return true;
     }
 
-    bool Finish() override {
-        if (writer_.Finish()) return true;
-        progress_.WriteFailed(output_, writer_.LastError());
-        return false;
-    }
-
 private:
-    JobContext& job_;
-    const PacSource source_;
-    const std::string output_;
     const PictureStep step_;
     JobPictureProgress progress_;
     const PictureArchiveJob pictures_;
-    MlzWriter writer_;
     std::vector<PictureEntryResult> results_;
 };
 

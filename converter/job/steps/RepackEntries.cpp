@@ -1,3 +1,4 @@
+#include "converter/job/steps/PacBatch.h"
 #include "converter/job/steps/Steps.h"
 #include "formats/mlz/MlzLayout.h"
 #include "formats/mlz/MlzWriter.h"
@@ -6,29 +7,16 @@
 namespace vn {
 namespace {
 
-class RepackBatch : public EntryBatch {
+class RepackBatch : public PacToMlzBatch {
 public:
     RepackBatch(JobContext& job, PacSource source, std::string output, bool overrides, KeepEntry keep)
-        : job_(job),
-          source_(std::move(source)),
-          output_(std::move(output)),
+        : PacToMlzBatch(job, std::move(source), std::move(output)),
           overrides_(overrides),
           keep_(keep),
-          writer_(job.files),
-          results_(source_.directory.entries.size()) {}
-
-    size_t Count() const override { return results_.size(); }
-    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
-
-    bool Begin() override {
-        if (writer_.Create(output_.c_str(), static_cast<uint32_t>(Count()))) return true;
-        job_.WriteFailed(output_, writer_.LastError());
-        return false;
-    }
+          results_(Count()) {}
 
     void Convert(size_t i, EntryWorker& worker) override {
-        const PacEntry& entry = source_.directory.entries[i];
-        job_.progress.SetEntryName(entry.name);
+        const PacEntry& entry = Start(i);
         Repacked& r = results_[i];
         r.bytes = job_.ReadEntryOnly(source_, entry, r.error);
         r.unreadable = !r.bytes;
@@ -54,12 +42,6 @@ public:
         return true;
     }
 
-    bool Finish() override {
-        if (writer_.Finish()) return true;
-        job_.WriteFailed(output_, writer_.LastError());
-        return false;
-    }
-
 private:
     // One entry as a worker leaves it for the writer.
     struct Repacked {
@@ -69,12 +51,8 @@ private:
         MlzPacked packed;
     };
 
-    JobContext& job_;
-    const PacSource source_;
-    const std::string output_;
     const bool overrides_;
     const KeepEntry keep_;
-    MlzWriter writer_;
     std::vector<Repacked> results_;
 };
 

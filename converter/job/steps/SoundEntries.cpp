@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "converter/audio/AudioEntryName.h"
+#include "converter/job/steps/PacBatch.h"
 #include "converter/job/steps/Steps.h"
 #include "formats/mlz/MlzLayout.h"
 #include "formats/mlz/MlzWriter.h"
@@ -65,22 +68,34 @@ AudioTarget VoiceTarget(const JobSettings& s) { return {s.voiceBitrateIndex, s.v
 
 namespace {
 
-// Steps 10 to 12.
-class Mp3FileBatch : public EntryBatch {
+// Both kinds of sound batch: each entry encoded to MP3 on a worker, unless
+// its name was refused.
+template <class Base>
+class Mp3Batch : public Base {
 public:
-    Mp3FileBatch(JobContext& job, PacSource source, std::string folder, const AudioTarget& target)
-        : job_(job), source_(std::move(source)), folder_(std::move(folder)), target_(target) {
-        for (const PacEntry& entry : source_.directory.entries) names_.push_back(Mp3EntryName(entry.name));
-        sounds_.resize(names_.size());
-    }
-    size_t Count() const override { return names_.size(); }
-    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
-
     void Convert(size_t i, EntryWorker& worker) override {
-        job_.progress.SetEntryName(source_.directory.entries[i].name);
+        const PacEntry& entry = this->Start(i);
         // The name comes from the archive: it must not point outside the folder.
         if (!names_[i]) return;
-        sounds_[i] = EntryMp3(job_, source_, source_.directory.entries[i], target_, worker);
+        sounds_[i] = EntryMp3(this->job_, this->source_, entry, target_, worker);
+    }
+
+protected:
+    template <class... BaseArgs>
+    explicit Mp3Batch(const AudioTarget& target, BaseArgs&&... base)
+        : Base(std::forward<BaseArgs>(base)...), target_(target), sounds_(this->Count()) {}
+
+    const AudioTarget target_;
+    std::vector<std::optional<std::string>> names_;  // filled by the batch, one per entry
+    std::vector<EncodedSound> sounds_;
+};
+
+// Steps 10 to 12.
+class Mp3FileBatch : public Mp3Batch<PacBatch> {
+public:
+    Mp3FileBatch(JobContext& job, PacSource source, std::string folder, const AudioTarget& target)
+        : Mp3Batch(target, job, std::move(source)), folder_(std::move(folder)) {
+        for (const PacEntry& entry : source_.directory.entries) names_.push_back(Mp3EntryName(entry.name));
     }
 
     bool Write(size_t i) override {
@@ -97,40 +112,20 @@ public:
     }
 
 private:
-    JobContext& job_;
-    const PacSource source_;
     const std::string folder_;
-    const AudioTarget target_;
-    std::vector<std::optional<std::string>> names_;
-    std::vector<EncodedSound> sounds_;
 };
 
 // Step 13.
-class Mp3ArchiveBatch : public EntryBatch {
+class Mp3ArchiveBatch : public Mp3Batch<PacToMlzBatch> {
 public:
     Mp3ArchiveBatch(JobContext& job, PacSource source, std::string output, const AudioTarget& target)
-        : job_(job), source_(std::move(source)), output_(std::move(output)), target_(target), writer_(job.files) {
+        : Mp3Batch(target, job, std::move(source), std::move(output)) {
         for (const PacEntry& entry : source_.directory.entries) {
             auto name = Mp3EntryName(entry.name);
             if (name && name->size() >= kMlzNameSize) name.reset();
             kept_ += name ? 1 : 0;
             names_.push_back(std::move(name));
         }
-        sounds_.resize(names_.size());
-    }
-    size_t Count() const override { return names_.size(); }
-    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
-
-    bool Begin() override {
-        if (writer_.Create(output_.c_str(), kept_)) return true;
-        job_.WriteFailed(output_, writer_.LastError());
-        return false;
-    }
-
-    void Convert(size_t i, EntryWorker& worker) override {
-        job_.progress.SetEntryName(source_.directory.entries[i].name);
-        if (!names_[i]) return;
-        sounds_[i] = EntryMp3(job_, source_, source_.directory.entries[i], target_, worker);
     }
 
     bool Write(size_t i) override {
@@ -150,22 +145,11 @@ public:
         return true;
     }
 
-    bool Finish() override {
-        if (writer_.Finish()) return true;
-        job_.WriteFailed(output_, writer_.LastError());
-        return false;
-    }
-
 private:
-    JobContext& job_;
-    const PacSource source_;
-    const std::string output_;
-    const AudioTarget target_;
-    MlzWriter writer_;
-    std::vector<std::optional<std::string>> names_;
+    uint32_t EntriesWritten() const override { return kept_; }
+
     uint32_t kept_ = 0;
     uint32_t index_ = 0;  // the next archive entry
-    std::vector<EncodedSound> sounds_;
 };
 
 }  // namespace
