@@ -200,8 +200,8 @@ void Blit(const BlitJob& job) {
         } else if constexpr (Blend == B::Alpha && !O) {
             uint8_t* d = job.dest + static_cast<size_t>(j) * job.destWidth * 3;
             const uint8_t* s = job.source + static_cast<size_t>(j) * job.sourceWidth * 4;
-            if (!T && job.opaque) {
-                kernels.opaqueRow(d, s, job.width);
+            if (job.opaque) {
+                T ? kernels.opaqueToneRow(d, s, job.width, job.tone) : kernels.opaqueRow(d, s, job.width);
             } else {
                 (T ? kernels.alphaToneRow : kernels.alphaRow)(d, s, job.width, job.tone);
             }
