@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace vn {
 namespace {
@@ -166,8 +167,14 @@ Span SpanOfRow(const BlitJob& job, int j) {
     return {static_cast<int>(first), static_cast<int>(last), u + first * p.uPerX, v + first * p.vPerX};
 }
 
+// The alpha rule without opacity has row kernels: a transformed row's
+// samples are gathered side by side and drawn by them.
 template <S Src, B Blend, bool O, bool T>
-void TransformedRow(const BlitJob& job, int j, const Prepared& p) {
+constexpr bool kGathers = Src == S::Picture&& Blend == B::Alpha && !O;
+
+template <S Src, B Blend, bool O, bool T>
+void TransformedRow(const BlitJob& job, int j, const Prepared& p, const PixelKernels& kernels,
+                    std::vector<uint8_t>& gathered) {
     const Span span = SpanOfRow(job, j);
     if (span.first >= span.last) return;
     uint8_t* d = job.dest + (static_cast<size_t>(j) * job.destWidth + span.first) * 3;
@@ -182,7 +189,14 @@ void TransformedRow(const BlitJob& job, int j, const Prepared& p) {
             u += du, v += dv;
             return s;
         };
-        PictureRun<Src, Blend, O, T>(d, span.last - span.first, next, p, job.opacity);
+        const int count = span.last - span.first;
+        if constexpr (kGathers<Src, Blend, O, T>) {
+            uint8_t* g = gathered.data();
+            for (int i = 0; i < count; ++i, g += 4) std::memcpy(g, next(), 4);
+            (T ? kernels.alphaToneRow : kernels.alphaRow)(d, gathered.data(), count, job.tone);
+        } else {
+            PictureRun<Src, Blend, O, T>(d, count, next, p, job.opacity);
+        }
     }
 }
 
@@ -192,16 +206,20 @@ void Blit(const BlitJob& job) {
     Prepare<Src, Blend, O, T>(job, p);
     const PixelKernels kernels = PixelBestKernels();
     const int height = Place == P::Transformed ? job.plan->height : job.height;
+    std::vector<uint8_t> gathered;
+    if constexpr (Place == P::Transformed && kGathers<Src, Blend, O, T>) {
+        gathered.resize(static_cast<size_t>(job.plan->width) * 4);
+    }
     for (int j = 0; j < height; ++j) {
         if constexpr (Place == P::Transformed) {
-            TransformedRow<Src, Blend, O, T>(job, j, p);
+            TransformedRow<Src, Blend, O, T>(job, j, p, kernels, gathered);
         } else if constexpr (Src == S::Box) {
             BoxRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, p);
         } else if constexpr (Blend == B::Alpha && !O) {
             uint8_t* d = job.dest + static_cast<size_t>(j) * job.destWidth * 3;
             const uint8_t* s = job.source + static_cast<size_t>(j) * job.sourceWidth * 4;
-            if (!T && job.opaque) {
-                kernels.opaqueRow(d, s, job.width);
+            if (job.opaque) {
+                T ? kernels.opaqueToneRow(d, s, job.width, job.tone) : kernels.opaqueRow(d, s, job.width);
             } else {
                 (T ? kernels.alphaToneRow : kernels.alphaRow)(d, s, job.width, job.tone);
             }

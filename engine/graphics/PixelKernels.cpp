@@ -37,6 +37,12 @@ inline void OpaqueRowScalar(uint8_t* d, const uint8_t* s, int count) {
     for (int i = 0; i < count; ++i, d += 3, s += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2];
 }
 
+inline void OpaqueToneRowScalar(uint8_t* d, const uint8_t* s, int count, int tone) {
+    for (int i = 0; i < count; ++i, d += 3, s += 4) {
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(ToneOf(s[c], tone));
+    }
+}
+
 inline void CaptureRowScalar(uint8_t* d, const uint8_t* s, int count) {
     for (int i = 0; i < count; ++i, d += 4, s += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
 }
@@ -67,6 +73,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowScalar(d, s, count, tone); }
 void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaToneRowScalar(d, s, count, tone); }
 void OpaqueRow(uint8_t* d, const uint8_t* s, int count) { OpaqueRowScalar(d, s, count); }
+void OpaqueToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { OpaqueToneRowScalar(d, s, count, tone); }
 void CaptureRow(uint8_t* d, const uint8_t* s, int count) { CaptureRowScalar(d, s, count); }
 void Pack565Row(uint8_t* d, const uint8_t* s, int count) { Pack565RowScalar(d, s, count); }
 void Transpose16(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
@@ -171,10 +178,10 @@ void AlphaRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<fal
 // Each 16-byte block's four pixels lose their alpha bytes (12 bytes left at
 // the block's start), then the blocks' 32-bit lanes close up. The whole
 // vector is stored: the quarter past the colours lands where the next
-// pixels go, so only while the row has room for it. The count left over
-// is returned.
-template <class D>
-HWY_INLINE int OpaqueVectors(D d8, uint8_t*& d, const uint8_t*& s, int count) {
+// pixels go, so only while the row has room for it. change() is applied to
+// the loaded bytes first. The count left over is returned.
+template <class D, class Change>
+HWY_INLINE int OpaqueVectors(D d8, uint8_t*& d, const uint8_t*& s, int count, Change change) {
     const hn::Repartition<uint32_t, D> d32;
     const int n = static_cast<int>(hn::Lanes(d32));  // pixels a vector
     alignas(16) static constexpr uint8_t kDrop[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0};
@@ -183,18 +190,43 @@ HWY_INLINE int OpaqueVectors(D d8, uint8_t*& d, const uint8_t*& s, int count) {
     for (int i = 0; i < n; ++i) lanes[i] = static_cast<uint32_t>(i < n / 4 * 3 ? i / 3 * 4 + i % 3 : 0);
     const auto close = hn::SetTableIndices(d32, lanes);
     for (; 3 * count >= 4 * n; count -= n, s += 4 * n, d += 3 * n) {
-        const auto packed = hn::TableLookupBytes(hn::LoadU(d8, s), drop);
+        const auto packed = hn::TableLookupBytes(change(hn::LoadU(d8, s)), drop);
         hn::StoreU(hn::TableLookupLanes(hn::BitCast(d32, packed), close), d32, reinterpret_cast<uint32_t*>(d));
     }
     return count;
 }
 
+struct Unchanged {
+    template <class V>
+    HWY_INLINE V operator()(V v) const {
+        return v;
+    }
+};
+
 void OpaqueRow(uint8_t* dest, const uint8_t* source, int count) {
     uint8_t* d = dest;
     const uint8_t* s = source;
-    count = OpaqueVectors(D8(), d, s, count);
-    if constexpr (HWY_MAX_BYTES > 16) count = OpaqueVectors(hn::FixedTag<uint8_t, 16>(), d, s, count);
+    count = OpaqueVectors(D8(), d, s, count, Unchanged{});
+    if constexpr (HWY_MAX_BYTES > 16) count = OpaqueVectors(hn::FixedTag<uint8_t, 16>(), d, s, count, Unchanged{});
     OpaqueRowScalar(d, s, count);
+}
+
+// Every byte toned alike: the tone does not tell the channels apart, so
+// the pixels need not be taken apart into them.
+template <class D>
+HWY_INLINE int OpaqueToneVectors(D d8, uint8_t*& d, const uint8_t*& s, int count, int tone) {
+    const hn::Repartition<uint16_t, D> d16;
+    const ToneLine<D> line{hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? tone : 512 - tone)),
+                           hn::Set(d16, static_cast<uint16_t>(tone <= 256 ? 0 : (255 * tone - 65280) >> 8))};
+    return OpaqueVectors(d8, d, s, count, [&](hn::Vec<D> v) { return Join(d8, Toned(Split(d8, v), line)); });
+}
+
+void OpaqueToneRow(uint8_t* dest, const uint8_t* source, int count, int tone) {
+    uint8_t* d = dest;
+    const uint8_t* s = source;
+    count = OpaqueToneVectors(D8(), d, s, count, tone);
+    if constexpr (HWY_MAX_BYTES > 16) count = OpaqueToneVectors(hn::FixedTag<uint8_t, 16>(), d, s, count, tone);
+    OpaqueToneRowScalar(d, s, count, tone);
 }
 void AlphaToneRow(uint8_t* d, const uint8_t* s, int count, int tone) { AlphaRowT<true>(d, s, count, tone); }
 
@@ -264,6 +296,7 @@ namespace pixk {
 HWY_EXPORT(AlphaRow);
 HWY_EXPORT(AlphaToneRow);
 HWY_EXPORT(OpaqueRow);
+HWY_EXPORT(OpaqueToneRow);
 HWY_EXPORT(CaptureRow);
 HWY_EXPORT(Pack565Row);
 HWY_EXPORT(Transpose16);
@@ -275,6 +308,9 @@ void AlphaToneRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
     HWY_DYNAMIC_DISPATCH(AlphaToneRow)(d, s, count, tone);
 }
 void OpaqueRowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(OpaqueRow)(d, s, count); }
+void OpaqueToneRowBest(uint8_t* d, const uint8_t* s, int count, int tone) {
+    HWY_DYNAMIC_DISPATCH(OpaqueToneRow)(d, s, count, tone);
+}
 void CaptureRowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(CaptureRow)(d, s, count); }
 void Pack565RowBest(uint8_t* d, const uint8_t* s, int count) { HWY_DYNAMIC_DISPATCH(Pack565Row)(d, s, count); }
 void Transpose16Best(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destStride) {
@@ -286,34 +322,35 @@ struct TargetKernels {
     int64_t target;
     AlphaRowFn alphaRow, alphaToneRow;
     OpaqueRowFn opaqueRow;
+    OpaqueToneRowFn opaqueToneRow;
     CaptureRowFn captureRow;
     Pack565RowFn pack565Row;
     Transpose16Fn transpose16;
 };
 constexpr TargetKernels kTargets[] = {
 #if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::OpaqueRow, &N_AVX3::CaptureRow, &N_AVX3::Pack565Row,
-     &N_AVX3::Transpose16},
+    {HWY_AVX3, &N_AVX3::AlphaRow, &N_AVX3::AlphaToneRow, &N_AVX3::OpaqueRow, &N_AVX3::OpaqueToneRow,
+     &N_AVX3::CaptureRow, &N_AVX3::Pack565Row, &N_AVX3::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::OpaqueRow, &N_AVX2::CaptureRow, &N_AVX2::Pack565Row,
-     &N_AVX2::Transpose16},
+    {HWY_AVX2, &N_AVX2::AlphaRow, &N_AVX2::AlphaToneRow, &N_AVX2::OpaqueRow, &N_AVX2::OpaqueToneRow,
+     &N_AVX2::CaptureRow, &N_AVX2::Pack565Row, &N_AVX2::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::OpaqueRow, &N_SSE4::CaptureRow, &N_SSE4::Pack565Row,
-     &N_SSE4::Transpose16},
+    {HWY_SSE4, &N_SSE4::AlphaRow, &N_SSE4::AlphaToneRow, &N_SSE4::OpaqueRow, &N_SSE4::OpaqueToneRow,
+     &N_SSE4::CaptureRow, &N_SSE4::Pack565Row, &N_SSE4::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::OpaqueRow, &N_SSSE3::CaptureRow,
-     &N_SSSE3::Pack565Row, &N_SSSE3::Transpose16},
+    {HWY_SSSE3, &N_SSSE3::AlphaRow, &N_SSSE3::AlphaToneRow, &N_SSSE3::OpaqueRow, &N_SSSE3::OpaqueToneRow,
+     &N_SSSE3::CaptureRow, &N_SSSE3::Pack565Row, &N_SSSE3::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_NEON
-    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::OpaqueRow, &N_NEON::CaptureRow, &N_NEON::Pack565Row,
-     &N_NEON::Transpose16},
+    {HWY_NEON, &N_NEON::AlphaRow, &N_NEON::AlphaToneRow, &N_NEON::OpaqueRow, &N_NEON::OpaqueToneRow,
+     &N_NEON::CaptureRow, &N_NEON::Pack565Row, &N_NEON::Transpose16},
 #endif
 #if HWY_TARGETS & HWY_EMU128
-    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::OpaqueRow, &N_EMU128::CaptureRow,
-     &N_EMU128::Pack565Row, &N_EMU128::Transpose16},
+    {HWY_EMU128, &N_EMU128::AlphaRow, &N_EMU128::AlphaToneRow, &N_EMU128::OpaqueRow, &N_EMU128::OpaqueToneRow,
+     &N_EMU128::CaptureRow, &N_EMU128::Pack565Row, &N_EMU128::Transpose16},
 #endif
 };
 
@@ -324,6 +361,7 @@ PixelKernels PixelScalarKernels() {
             &pixk::AlphaRowScalar,
             &pixk::AlphaToneRowScalar,
             &pixk::OpaqueRowScalar,
+            &pixk::OpaqueToneRowScalar,
             &pixk::CaptureRowScalar,
             &pixk::Pack565RowScalar,
             &pixk::Transpose16Scalar};
@@ -334,6 +372,7 @@ PixelKernels PixelBestKernels() {
             &pixk::AlphaRowBest,
             &pixk::AlphaToneRowBest,
             &pixk::OpaqueRowBest,
+            &pixk::OpaqueToneRowBest,
             &pixk::CaptureRowBest,
             &pixk::Pack565RowBest,
             &pixk::Transpose16Best};
@@ -344,8 +383,8 @@ std::vector<PixelKernels> PixelSimdKernelsAll() {
     const int64_t supported = hwy::SupportedTargets();
     for (const auto& k : pixk::kTargets) {
         if (supported & k.target)
-            all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.opaqueRow, k.captureRow,
-                           k.pack565Row, k.transpose16});
+            all.push_back({hwy::TargetName(k.target), k.alphaRow, k.alphaToneRow, k.opaqueRow, k.opaqueToneRow,
+                           k.captureRow, k.pack565Row, k.transpose16});
     }
     return all;
 }

@@ -17,6 +17,8 @@ using AlphaRowFn = void (*)(uint8_t* dest, const uint8_t* source, int count, int
 // count pixels of a picture whose every alpha is 255: their colours
 // copied, which is what the alpha row gives for such pixels.
 using OpaqueRowFn = void (*)(uint8_t* dest, const uint8_t* source, int count);
+// The same toned (tone 0-512): what the toned alpha row gives for such pixels.
+using OpaqueToneRowFn = void (*)(uint8_t* dest, const uint8_t* source, int count, int tone);
 // count back-buffer pixels (blue, green, red) to opaque 32-bit ones.
 using CaptureRowFn = void (*)(uint8_t* dest, const uint8_t* source, int count);
 // count back-buffer pixels (blue, green, red) to little-endian 5-6-5.
@@ -31,6 +33,7 @@ struct PixelKernels {
     AlphaRowFn alphaRow;      // the tone is taken as neutral
     AlphaRowFn alphaToneRow;  // any tone
     OpaqueRowFn opaqueRow;
+    OpaqueToneRowFn opaqueToneRow;
     CaptureRowFn captureRow;
     Pack565RowFn pack565Row;
     Transpose16Fn transpose16;

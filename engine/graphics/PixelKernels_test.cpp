@@ -101,6 +101,25 @@ TEST(PixelKernels, OpaqueRowsGiveTheAlphaRowsBytesForOpaquePixels) {
     }
 }
 
+TEST(PixelKernels, OpaqueToneRowsGiveTheToneRowsBytesForOpaquePixels) {
+    const PixelKernels scalar = PixelScalarKernels();
+    std::mt19937 rng(37);
+    std::vector<PixelKernels> kernels = FastKernels();
+    kernels.push_back(scalar);
+    for (const PixelKernels& k : kernels) {
+        for (int count : kCounts) {
+            for (int tone : kTones) {
+                const std::vector<uint8_t> source = Picture(rng, count + 2, Alphas::Opaque);
+                const std::vector<uint8_t> dest = RandomBytes(rng, static_cast<size_t>(count + 2) * 3);
+                std::vector<uint8_t> expected = dest, got = dest;
+                scalar.alphaToneRow(expected.data() + 3, source.data() + 4, count, tone);
+                k.opaqueToneRow(got.data() + 3, source.data() + 4, count, tone);
+                ASSERT_EQ(got, expected) << k.name << " count " << count << " tone " << tone;
+            }
+        }
+    }
+}
+
 TEST(PixelKernels, CaptureRowsGiveTheScalarBytes) {
     const PixelKernels scalar = PixelScalarKernels();
     std::mt19937 rng(31);
