@@ -9,9 +9,10 @@
 # (here, or by an earlier run on the same root: --again), the story opens
 # with one more message, which takes two more key presses: the rest of the
 # playthrough comes 48 frames later.
-# Lines "#@ NAME FRAME" mark the frames worth a look: "story-N" where an
-# ending's story begins, "title-N" its return to the title, "gallery" and
-# "replay" once each list is up, "end" the last frame.
+# Lines "#@ NAME FRAME" mark the frames worth a look: "story-N" the frame
+# that stands for frame 1 of ending N's event file, "title-N" the first
+# after its return to the title, "gallery" and "replay" once each list is
+# up, "end" the last frame.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scale="${1:?SCALE}"
@@ -56,9 +57,8 @@ for ending in "$@"; do
     at "$offset" 60 "key DOWN  # new game"
     at "$offset" 65 "key C"
     # A second's fade to black: the story's first frame is OFFSET + 131.
-    story=$((offset + 130))
+    story=$((offset + 130 + again))
     echo "#@ story-$n $((story + 1))"
-    story=$((story + again))
     moved "$file" "$story"
     again=48
     offset=$((story + ${returns[$ending]}))
