@@ -6,9 +6,36 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
+# Undefined behaviour stops the program, so that the fuzzer and the test
+# runner see it as a failure.
+# -O1 and line tables only: the usual for fuzzing, and quicker to build.
 if(VN_FUZZ)
-  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -g)
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The sanitizer builds of the test suite (./dev test --sanitize, --tsan),
+# each in its own build folder.
+set(VN_SANITIZE "" CACHE STRING "address: ASan and UBSan; thread: TSan")
+if(VN_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VN_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VN_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VN_SANITIZE must be address, thread or empty")
+endif()
+
+# The tests of the parts that share data between threads (the mixer and its
+# device callback, the movie reader, the converter's job and dialog), run
+# under TSan by ./dev test --tsan: label "threaded", built by the target
+# threaded_tests.
+set(VN_THREADED_TESTS sound_mixer_test movie_test convjob_test convjob_workers_test convdialog_test)
+if(VN_TESTS AND NOT VN_FUZZ)
+  add_custom_target(threaded_tests)
 endif()
 
 if(VN_TESTS AND NOT VN_FUZZ)
@@ -82,6 +109,10 @@ function(vn_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${VN_TEST_INCLUDE_ROOTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(name IN_LIST VN_THREADED_TESTS)
+    list(APPEND T_LABELS threaded)
+    add_dependencies(threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST

@@ -260,6 +260,9 @@ void AddCommandLineOptions(CLI::App& app, CommandLineOptions& out) {
     app.add_flag("--fast", out.fast,
                  "compress the archives with a faster encoder: the same format, a size within 1%, but other bytes "
                  "than without it");
+    app.add_flag("--profile", out.profile,
+                 "print where the time went when the job ends: each archive's processor time in its entries' "
+                 "conversions and in the writing thread, and the wall time");
     for (const UntickOption& option : kUntickOptions) {
         const int id = option.id;
         app.add_flag_callback(
@@ -353,6 +356,7 @@ int RunCommandLine(const CommandLineOptions& options, DialogServices services, b
     view.SetText(kIdProgress, std::string(DialogTexts::kProgress) + std::to_string(outcome.done) + " / " +
                                   std::to_string(outcome.total));
     console.EndLine();
+    if (options.profile) std::fputs(outcome.profile.c_str(), stderr);
     const int status = ExitStatus(outcome);
     if (terminal) {
         std::printf("convVarnek: %s\n", OutcomeSummary(outcome).c_str());

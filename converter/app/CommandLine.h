@@ -25,6 +25,7 @@ struct CommandLineOptions {
     int jobs = 0;               // workers; 0: one per processor
     bool fast = false;          // the faster LZSS encoder
     bool play = false;          // start the fitting player on the tree written
+    bool profile = false;       // print where the time went
 };
 
 // How --play finds and starts a player. The system's looks beside

@@ -37,7 +37,8 @@ TEST(CommandLine, ParsesEveryOption) {
                                      "--no-voices",
                                      "--jobs",
                                      "3",
-                                     "--fast"},
+                                     "--fast",
+                                     "--profile"},
                                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->source, "/g");
@@ -52,6 +53,7 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(o->unticked, (std::vector<int>{kIdPictures, kIdMusic, kIdVoices}));
     EXPECT_EQ(o->jobs, 3);
     EXPECT_TRUE(o->fast);
+    EXPECT_TRUE(o->profile);
 }
 
 TEST(CommandLine, ARepeatedOptionTakesItsLastValue) {

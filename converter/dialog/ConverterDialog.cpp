@@ -210,10 +210,10 @@ bool ConverterDialog::OnTimer() {
     job_->Wait();
     const JobProgress& p = job_->Progress();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
-    outcome_ =
-        JobOutcome{p.Done(),          p.Total(),      p.Skipped(),
-                   p.WriteFailures(), job_->Report(), DisplayPath(JoinPath(job_->Settings().outputFolder, "data")),
-                   elapsed.count()};
+    outcome_ = JobOutcome{p.Done(),        p.Total(),
+                          p.Skipped(),     p.WriteFailures(),
+                          job_->Report(),  DisplayPath(JoinPath(job_->Settings().outputFolder, "data")),
+                          elapsed.count(), FormatProfile(job_->Profile())};
     job_.reset();
     view_.Enable(kIdStart, true);
     view_.Redraw();

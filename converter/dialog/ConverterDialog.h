@@ -44,6 +44,7 @@ struct JobOutcome {
     JobReport report;
     std::string outputFolder;  // UTF-8, where the data tree went
     double seconds = 0;
+    std::string profile;  // where the time went, as a table
 };
 
 enum class StartResult { Ignored, EncoderMissing, NotGameFolder, Ready, Started, Failed };

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "converter/dialog/DialogLayout.h"
@@ -44,12 +46,19 @@ public:
     std::vector<std::string> warnings;
 };
 
-// Holds every read of one file until opened, so a test sees a job mid-way.
+// Holds every look at one file until opened, so a test sees a job mid-way.
 class GateFileSystem : public MemoryFileSystem {
 public:
+    int64_t FileSize(const char* path) override {
+        Wait(path);
+        return MemoryFileSystem::FileSize(path);
+    }
     int64_t ReadAt(const char* path, uint64_t offset, std::span<uint8_t> dest) override {
-        while (gated == path && !open.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Wait(path);
         return MemoryFileSystem::ReadAt(path, offset, dest);
+    }
+    void Wait(const char* path) const {
+        while (gated == path && !open.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::string gated;
     std::atomic<bool> open{false};
@@ -153,7 +162,7 @@ TEST_F(ConverterDialogTest, ListsAndStereoStoreTheirState) {
 
 TEST_F(ConverterDialogTest, RunsOneJobAtATimeAndShowsItsProgress) {
     MakeGame();
-    fs.gated = "\\games\\LG\\Table.pac";
+    fs.gated = "\\games\\LG\\BG.pac";
     Dialog("/games/LG");
     dialog->OnSelectionChange(kIdScreenSize, 1);
     view.checks[kIdMusic] = false;  // read from the control at the start
@@ -166,10 +175,15 @@ TEST_F(ConverterDialogTest, RunsOneJobAtATimeAndShowsItsProgress) {
     EXPECT_EQ(s.sourceFolder, "\\games\\LG");
     EXPECT_EQ(s.outputFolder, "\\work\\out");
 
-    // The job waits at Table.pac, after the two script entries.
-    while (dialog->Job()->Progress().Done() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The job waits at BG.pac (which the pictures open only once the tables
+    // are written), after the two script entries and the table. The name is
+    // the entry started last; workers start the script's and the table's
+    // entries side by side, so it may be any of the three.
+    while (dialog->Job()->Progress().Done() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(dialog->OnTimer());
-    EXPECT_EQ(view.texts[kIdProgress], "変換データ数：2 / 2 (b.scr)");
+    const std::set<std::string> started{"変換データ数：3 / 3 (a.scr)", "変換データ数：3 / 3 (b.scr)",
+                                        "変換データ数：3 / 3 (StandInfo.DAT)"};
+    EXPECT_EQ(started.count(view.texts[kIdProgress]), 1u) << view.texts[kIdProgress];
     EXPECT_EQ(dialog->OnStart(), StartResult::Ignored);
     EXPECT_FALSE(view.enabled[kIdStart]);
 

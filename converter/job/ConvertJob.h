@@ -1,5 +1,6 @@
 #pragma once
-// One conversion: the thirteen steps in order, on its own worker thread.
+// One conversion: the thirteen steps in order, on its own worker thread
+// (their entries converted on the pool's workers).
 // The front end reads Progress() while it runs and deletes the job after
 // the thread has ended.
 
@@ -24,15 +25,20 @@ public:
     // What the steps kept and what went wrong; read after the job has ended.
     const JobContext& Context() const { return context_; }
     const JobReport& Report() const { return context_.report; }
+    // Where the time went; read after the job has ended.
+    const JobProfile& Profile() const { return profile_; }
 
 private:
     void CreateFolders();
-    void RunStep(const JobStep& step, bool last);
+    // Opens the step's archive and queues its entries on the pool.
+    void SubmitStep(const JobStep& step, bool last);
     std::vector<std::string> MovieFiles();
-    void CopyMovies(const std::vector<std::string>& names);
+    // The movie folder is copied as it is, after the steps.
+    void SubmitMovies(std::vector<std::string> names);
 
     JobSettings settings_;
     JobProgress progress_;
+    JobProfile profile_;
     JobContext context_;
 };
 

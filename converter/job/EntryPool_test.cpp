@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "converter/audio/AudioTestSupport.h"
@@ -20,34 +23,36 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Conversions that end in a scrambled order still reach the writer in
-// entry order, never more than the window ahead of it.
+// entry order, never more than the window ahead of it: many small entries,
+// or as many as each worker may always have of big ones.
 TEST(EntryPool, WritesInEntryOrderWhateverOrderConversionsEnd) {
-    for (int workers : {1, 2, 4}) {
-        EntryPool pool(workers);
-        ASSERT_EQ(pool.Size(), workers);
-        constexpr size_t kCount = 60;
-        std::vector<std::atomic<bool>> converted(kCount);
-        std::atomic<size_t> written{0}, furthest{0};
-        std::vector<size_t> order;
-        std::vector<uint64_t> cost(kCount);
-        for (size_t i = 0; i < kCount; ++i) cost[i] = (i * 7919) % 13;
-        const auto convert = [&](size_t i, EntryWorker&) {
-            size_t seen = furthest.load();
-            while (i > seen && !furthest.compare_exchange_weak(seen, i)) {
-            }
-            EXPECT_LT(i, written.load() + workers * 8) << "converted too far ahead";
-            std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 300));
-            converted[i] = true;
-        };
-        const auto write = [&](size_t i) {
-            EXPECT_TRUE(converted[i]);
-            order.push_back(i);
-            written = i + 1;
-            return true;
-        };
-        pool.Run(kCount, convert, write, cost);
-        ASSERT_EQ(order.size(), kCount);
-        for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(order[i], i);
+    for (const bool big : {false, true}) {
+        for (int workers : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << workers << (big ? " big" : " small"));
+            EntryPool pool(workers);
+            ASSERT_EQ(pool.Size(), workers);
+            constexpr size_t kCount = 300;
+            const size_t ahead = workers * (big ? EntryPool::kAheadEntries : EntryPool::kMostAheadEntries);
+            std::vector<std::atomic<bool>> converted(kCount);
+            std::atomic<size_t> written{0};
+            std::vector<size_t> order;
+            std::vector<uint64_t> cost(kCount);
+            for (size_t i = 0; i < kCount; ++i) cost[i] = (i * 7919) % 13 + (big ? EntryPool::kAheadCost : 0);
+            const auto convert = [&](size_t i, EntryWorker&) {
+                EXPECT_LT(i, written.load() + ahead) << "converted too far ahead";
+                std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 300));
+                converted[i] = true;
+            };
+            const auto write = [&](size_t i) {
+                EXPECT_TRUE(converted[i]);
+                order.push_back(i);
+                written = i + 1;
+                return true;
+            };
+            EXPECT_TRUE(pool.Run(kCount, convert, write, cost));
+            ASSERT_EQ(order.size(), kCount);
+            for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(order[i], i);
+        }
     }
 }
 
@@ -64,7 +69,95 @@ TEST(EntryPool, AWriterThatFailsStopsTheRun) {
             });
         EXPECT_EQ(writes, 5u);
         // Only the window beyond the failed entry may have been converted.
-        EXPECT_LE(conversions.load(), 5u + workers * 8);
+        EXPECT_LE(conversions.load(), 5u + workers * EntryPool::kMostAheadEntries);
+    }
+}
+
+// A batch that records its calls; conversions may wait for a condition.
+class RecordingBatch : public EntryBatch {
+public:
+    RecordingBatch(std::string name, size_t count, std::vector<std::string>& events)
+        : name_(std::move(name)), converted_(count), events_(events) {}
+    size_t Count() const override { return converted_.size(); }
+    uint64_t Cost(size_t i) const override { return i; }
+    void Convert(size_t i, EntryWorker&) override {
+        if (waitFor) waitFor();
+        converted_[i] = true;
+    }
+    bool Begin() override { return Event("begin", beginOk); }
+    bool Write(size_t i) override {
+        EXPECT_TRUE(converted_[i]) << name_ << i;
+        return Event("write " + std::to_string(i), true);
+    }
+    bool Finish() override { return Event("finish", finishOk); }
+    bool Converted(size_t i) const { return converted_[i]; }
+
+    std::function<void()> waitFor;
+    bool beginOk = true, finishOk = true;
+
+private:
+    bool Event(const std::string& what, bool ok) {
+        events_.push_back(name_ + " " + what);
+        return ok;
+    }
+    std::string name_;
+    std::vector<std::atomic<bool>> converted_;
+    std::vector<std::string>& events_;
+};
+
+TEST(EntryPool, BatchesBeginWriteAndFinishInTheirOrder) {
+    for (int workers : {1, 2, 4}) {
+        std::vector<std::string> events;
+        EntryPool pool(workers);
+        pool.Submit(std::make_unique<RecordingBatch>("a", 2, events));
+        pool.Submit(std::make_unique<RecordingBatch>("none", 0, events));
+        pool.Submit(std::make_unique<RecordingBatch>("b", 1, events));
+        EXPECT_TRUE(pool.Drain());
+        const std::vector<std::string> expected = {"a begin",     "a write 0", "a write 1", "a finish", "none begin",
+                                                   "none finish", "b begin",   "b write 0", "b finish"};
+        EXPECT_EQ(events, expected) << workers;
+    }
+}
+
+// No step ends with a worker idle while another finishes its last entry:
+// the entry of the second batch is converted while the first one's still runs.
+TEST(EntryPool, WorkersGoOnIntoTheNextBatch) {
+    std::vector<std::string> events;
+    EntryPool pool(2);
+    auto first = std::make_unique<RecordingBatch>("a", 1, events);
+    auto second = std::make_unique<RecordingBatch>("b", 1, events);
+    const RecordingBatch& next = *second;
+    bool sawNext = false;
+    first->waitFor = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!next.Converted(0) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawNext = next.Converted(0);
+    };
+    pool.Submit(std::move(first));
+    pool.Submit(std::move(second));
+    EXPECT_TRUE(pool.Drain());
+    EXPECT_TRUE(sawNext);
+    EXPECT_EQ(events.size(), 6u);
+}
+
+TEST(EntryPool, AFailedBeginOrFinishDropsTheBatchesBehindIt) {
+    for (const bool failBegin : {true, false}) {
+        for (int workers : {1, 3}) {
+            std::vector<std::string> events;
+            EntryPool pool(workers);
+            auto failing = std::make_unique<RecordingBatch>("a", 2, events);
+            (failBegin ? failing->beginOk : failing->finishOk) = false;
+            pool.Submit(std::move(failing));
+            pool.Submit(std::make_unique<RecordingBatch>("b", 3, events));
+            EXPECT_FALSE(pool.Drain());
+            pool.Submit(std::make_unique<RecordingBatch>("c", 1, events));
+            EXPECT_FALSE(pool.Drain());
+            const std::vector<std::string> expected =
+                failBegin ? std::vector<std::string>{"a begin"}
+                          : std::vector<std::string>{"a begin", "a write 0", "a write 1", "a finish"};
+            EXPECT_EQ(events, expected) << workers;
+        }
     }
 }
 
@@ -137,6 +230,37 @@ protected:
 
     MemoryFileSystem source;
 };
+
+// The profile has a row for each archive opened, in step order, with its
+// entry count, and times that add up.
+TEST_F(JobWorkersTest, ProfileListsEveryArchiveOpened) {
+    MemoryFileSystem fs = source;
+    jobtest::CollectingLog log;
+    JobSettings settings;
+    settings.sourceFolder = "game";
+    settings.outputFolder = "out";
+    settings.workers = 2;
+    ConvertJob job(settings, fs, log);
+    EXPECT_EQ(job.Run(), 0);
+    const JobProfile& profile = job.Profile();
+    std::vector<std::pair<std::string, uint32_t>> rows;
+    double entryCpu = 0;
+    for (const StepTimes& s : profile.Steps()) {
+        rows.emplace_back(s.archive, s.entries);
+        EXPECT_LE(s.longestEntry, s.entryCpu) << s.archive;
+        EXPECT_LE(s.wallStart, s.wallEnd) << s.archive;
+        EXPECT_LE(s.wallEnd, profile.WallSeconds()) << s.archive;
+        entryCpu += s.entryCpu;
+    }
+    const std::vector<std::pair<std::string, uint32_t>> expected = {
+        {"Update.pac", 1}, {"Script.pac", 2},     {"Table.pac", 2},   {"BG.pac", 10}, {"Visual.pac", 10},
+        {"Face.pac", 2},   {"Thumbnail.pac", 10}, {"System.pac", 10}, {"SE.pac", 7},  {"Voice.pac", 7}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_GT(entryCpu, 0);
+    EXPECT_EQ(profile.Workers(), 2);
+    const std::string table = FormatProfile(profile);
+    for (const auto& [archive, entries] : expected) EXPECT_NE(table.find(archive), std::string::npos) << archive;
+}
 
 TEST_F(JobWorkersTest, AnyNumberOfWorkersWritesTheSameTree) {
     const Outcome one = Convert(1);

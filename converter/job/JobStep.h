@@ -2,6 +2,7 @@
 // The thirteen steps of a conversion as one table: which source archive,
 // which output, when the step runs, and the function that does it.
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -11,8 +12,9 @@ namespace vn {
 
 enum class StepGroup { Always, PicturesAndScript, Music, Voices };
 
-// output: the Shift-JIS path of the step's archive or folder (empty for step 1).
-using StepFunction = void (*)(JobContext& job, const PacSource& source, const std::string& output);
+// The step's entries for the job's pool; output: the Shift-JIS path of the
+// step's archive or folder (empty for step 1).
+using StepFunction = std::unique_ptr<EntryBatch> (*)(JobContext& job, PacSource source, std::string output);
 
 struct JobStep {
     int number;
@@ -20,8 +22,11 @@ struct JobStep {
     const char* output;  // under data; empty when the step writes nothing
     const char* what;    // what is not converted when the source is missing; null: optional
     bool vgaName;        // output gets "_vga" before ".mlz" at 100 percent and more
+    // Its conversions use what the steps before it keep: those are written
+    // before it opens. Other steps start while the ones before are written.
+    bool afterEarlier;
     StepGroup runsWhen;
-    StepFunction run;
+    StepFunction entries;
 };
 
 std::span<const JobStep> JobSteps();

@@ -8,19 +8,19 @@ namespace {
 // The order matters: the override list (1) before the script (2), the
 // tables (3) before the pictures that use them (4 to 6).
 constexpr JobStep kSteps[] = {
-    {1, "Update.pac", "", nullptr, false, StepGroup::Always, RunUpdateStep},
-    {2, "Script.pac", "Script.mlz", "the script", false, StepGroup::PicturesAndScript, RunScriptStep},
-    {3, "Table.pac", "Table.mlz", "the tables", false, StepGroup::PicturesAndScript, RunTableStep},
-    {4, "BG.pac", "bg.mlz", "backgrounds", true, StepGroup::PicturesAndScript, RunBgStep},
-    {5, "Stand.pac", "Stand.mlz", "standing pictures", true, StepGroup::PicturesAndScript, RunStandStep},
-    {6, "Visual.pac", "Visual.mlz", "event pictures", true, StepGroup::PicturesAndScript, RunVisualStep},
-    {7, "Face.pac", "Face.mlz", "faces", true, StepGroup::PicturesAndScript, RunFaceStep},
-    {8, "Thumbnail.pac", "Thumbnail.mlz", "thumbnails", true, StepGroup::PicturesAndScript, RunThumbnailStep},
-    {9, "System.pac", "System.mlz", "system pictures", true, StepGroup::PicturesAndScript, RunSystemStep},
-    {10, "BGM.pac", "bgm", "music", false, StepGroup::Music, RunBgmStep},
-    {11, "SE.pac", "se", "sound effects", false, StepGroup::Music, RunSeStep},
-    {12, "SystemVoice.pac", "sys", "system voices", false, StepGroup::Music, RunSystemVoiceStep},
-    {13, "Voice.pac", "voice.mlz", "voices", false, StepGroup::Voices, RunVoiceStep},
+    {1, "Update.pac", "", nullptr, false, false, StepGroup::Always, UpdateEntries},
+    {2, "Script.pac", "Script.mlz", "the script", false, true, StepGroup::PicturesAndScript, ScriptEntries},
+    {3, "Table.pac", "Table.mlz", "the tables", false, false, StepGroup::PicturesAndScript, TableEntries},
+    {4, "BG.pac", "bg.mlz", "backgrounds", true, true, StepGroup::PicturesAndScript, BgEntries},
+    {5, "Stand.pac", "Stand.mlz", "standing pictures", true, false, StepGroup::PicturesAndScript, StandEntries},
+    {6, "Visual.pac", "Visual.mlz", "event pictures", true, false, StepGroup::PicturesAndScript, VisualEntries},
+    {7, "Face.pac", "Face.mlz", "faces", true, false, StepGroup::PicturesAndScript, FaceEntries},
+    {8, "Thumbnail.pac", "Thumbnail.mlz", "thumbnails", true, false, StepGroup::PicturesAndScript, ThumbnailEntries},
+    {9, "System.pac", "System.mlz", "system pictures", true, false, StepGroup::PicturesAndScript, SystemEntries},
+    {10, "BGM.pac", "bgm", "music", false, false, StepGroup::Music, BgmEntries},
+    {11, "SE.pac", "se", "sound effects", false, false, StepGroup::Music, SeEntries},
+    {12, "SystemVoice.pac", "sys", "system voices", false, false, StepGroup::Music, SystemVoiceEntries},
+    {13, "Voice.pac", "voice.mlz", "voices", false, false, StepGroup::Voices, VoiceEntries},
 };
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "converter/pac/PacEncode.h"
 
@@ -108,6 +112,76 @@ TEST(PacHuffmanExpand, RefusedStreams) {
         EXPECT_EQ(PacHuffmanExpand(c.stream, c.size, &error), std::nullopt) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+}
+
+// The tables against the walk: the same bytes, or a refusal from both.
+void ExpectSameAsWalk(const Bytes& stream, uint32_t size, const std::string& what) {
+    std::string tableError, walkError;
+    const auto tables = PacHuffmanExpand(stream, size, &tableError);
+    const auto walk = PacHuffmanWalk(stream, size, &walkError);
+    ASSERT_EQ(tables, walk) << what;
+    EXPECT_EQ(tableError, walkError) << what;
+}
+
+TEST(PacHuffmanExpand, TablesAgreeWithTheWalkOnRandomInputs) {
+    std::mt19937 rng(7);
+    // Symbol spreads from a handful of values to all 256 with codes far
+    // longer than one table look-up.
+    const auto skewed = [&](double p) {
+        std::geometric_distribution<int> d(p);
+        return [&rng, d]() mutable { return static_cast<uint8_t>(std::min(d(rng), 255)); };
+    };
+    const std::vector<std::pair<const char*, std::function<uint8_t()>>> sources = {
+        {"uniform", [&] { return static_cast<uint8_t>(rng()); }},
+        {"four values", [&] { return static_cast<uint8_t>(rng() % 4 * 60); }},
+        {"geometric 0.5", skewed(0.5)},
+        {"geometric 0.05", skewed(0.05)},
+        {"geometric 0.9", skewed(0.9)},
+    };
+    for (const auto& [name, next] : sources) {
+        for (int round = 0; round < 20; ++round) {
+            Bytes in(rng() % 5000 + 1);
+            for (auto& b : in) b = next();
+            const Bytes stream = PacHuffmanCompress(in);
+            const auto n = static_cast<uint32_t>(in.size());
+            const std::string what = std::string(name) + " " + std::to_string(round);
+            ASSERT_EQ(PacHuffmanExpand(stream, n), in) << what;
+            ExpectSameAsWalk(stream, n, what);
+            // Cut short, with a lying size, with a flipped bit.
+            ExpectSameAsWalk(Bytes(stream.begin(), stream.begin() + rng() % stream.size()), n, what + " cut");
+            ExpectSameAsWalk(stream, n + rng() % 64 + 1, what + " longer");
+            Bytes flipped = stream;
+            flipped[rng() % flipped.size()] ^= static_cast<uint8_t>(1u << rng() % 8);
+            ExpectSameAsWalk(flipped, n, what + " flipped");
+        }
+    }
+}
+
+TEST(PacHuffmanExpand, TablesAgreeWithTheWalkOnRandomStreams) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        Bytes stream(rng() % 600);
+        for (auto& b : stream) b = static_cast<uint8_t>(rng());
+        // Mostly inner nodes first, so that many streams hold a whole tree.
+        if (!stream.empty()) stream[0] |= 0x80;
+        ExpectSameAsWalk(stream, rng() % (stream.size() * 8 + 2), std::to_string(round));
+    }
+}
+
+TEST(PacHuffmanExpand, LongCodesAcrossSeveralTables) {
+    // Codes of 1 to 255 bits: every table level, and leaves at each depth.
+    Bits bits = ChainTree(255);
+    std::mt19937 rng(3);
+    Bytes expected;
+    for (int i = 0; i < 3000; ++i) {
+        // Leaf 255 - z is z zeros and a one; leaf 0 is 255 zeros.
+        const int zeros = static_cast<int>(rng() % 256);
+        for (int k = 0; k < zeros; ++k) bits.Put(0, 1);
+        if (zeros < 255) bits.Put(1, 1);
+        expected.push_back(static_cast<uint8_t>(255 - zeros));
+    }
+    ExpectSameAsWalk(bits.bytes, 3000, "chain");
+    EXPECT_EQ(PacHuffmanExpand(bits.bytes, 3000), expected);
 }
 
 TEST(PacEncoders, RoundTrip) {

@@ -249,7 +249,7 @@ void GameSystem::RunFrame() {
         DestroyMainWindow();
     } else {
         graphics.Update();
-        const bool composed = graphics.Compose();
+        const bool composed = graphics.Compose(!MenuIsOpen());
         story.Message().DrawGlyphs();  // the text straight over the composed sprites
         if (composed && !MenuIsOpen()) graphics.Present();
     }
@@ -273,6 +273,7 @@ std::unique_ptr<GameSystem> StartGame(Platform& platform, const char*& failure) 
     }
     platform.OpenInput();
     game->screen.properties = platform.GetDisplayProperties();
+    game->graphics.PresentOnDemand();
     // Without the overlay every sound start fails and the game runs silent.
     game->decoder.LoadDecoder(platform);
     platform.ShowWindow();

@@ -24,6 +24,19 @@ bool EndsInBackslash(const std::string& path) {
 
 }  // namespace
 
+void TakePicture(Surface& surface, RbpPicture&& picture, int* placementX, int* placementY) {
+    surface.width = picture.width;
+    surface.height = picture.height;
+    surface.sourceWidth = picture.sourceWidth;
+    surface.sourceHeight = picture.sourceHeight;
+    surface.placementX = picture.placementX;
+    surface.placementY = picture.placementY;
+    surface.opaque = picture.opaque;
+    surface.pixels = std::move(picture.pixels);
+    if (placementX != nullptr) *placementX = picture.placementX;
+    if (placementY != nullptr) *placementY = picture.placementY;
+}
+
 ArchiveSet::ArchiveSet(FileSystem& files, const std::string& programFolder, int screenWidth)
     : scriptArchive(files), wipeMaskArchive(files), voiceArchive(files), files_(files), wide_(screenWidth >= 640) {
     baseFolder = programFolder;
@@ -77,45 +90,41 @@ std::string ArchiveSet::PictureEntryName(const std::string& entryName) {
 }
 
 bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, const std::string& archivePath,
-                             MlzArchive* archive, uint32_t tint, int* placementX, int* placementY) {
+                             MlzArchive* archive, uint32_t tint, int* placementX, int* placementY,
+                             const PixelStorage& storage) {
     surface.Free();
     const std::string name = PictureEntryName(entryName);
     if (name.empty()) return false;
     surface.SetEntryName(name);
-    std::optional<std::vector<uint8_t>> bytes;
-    if (EndsInBackslash(archivePath)) {
+    const bool loose = EndsInBackslash(archivePath);
+    if (!loose && archive == nullptr) return false;
+    if (loose) {
         const std::string path = archivePath + name;
         // No picture of the largest accepted size needs more; a bigger file is not read at all.
         const int64_t size = files_.FileSize(path.c_str());
         if (size < 0 || size > kMaxPictureFile) return false;
-        bytes.emplace();
-        if (!files_.ReadWholeFile(path.c_str(), *bytes)) return false;
-    } else {
-        if (archive == nullptr) return false;
-        bytes = archive->ReadEntry(archivePath.c_str(), name.c_str());
-        if (!bytes) return false;
+        if (!files_.ReadWholeFile(path.c_str(), entryBytes_)) return false;
+    } else if (!archive->ReadEntry(archivePath.c_str(), name.c_str(), entryBytes_)) {
+        return false;
     }
     RbpPicture picture;
-    if (!RbpDecode(*bytes, tint, picture)) return false;
+    if (const auto header = ReadRbpHeader(entryBytes_); header && storage) {
+        picture.pixels = storage(uint64_t{header->width} * header->height * 4);
+    }
+    if (!RbpDecode(entryBytes_, tint, picture, jbp_)) return false;
     if (picture.width < 1 || picture.height < 1 || picture.width > Surface::kMaxSide ||
         picture.height > Surface::kMaxSide) {
         return false;
     }
-    surface.width = picture.width;
-    surface.height = picture.height;
-    surface.sourceWidth = picture.sourceWidth;
-    surface.sourceHeight = picture.sourceHeight;
-    surface.pixels = std::move(picture.pixels);
-    if (placementX != nullptr) *placementX = picture.placementX;
-    if (placementY != nullptr) *placementY = picture.placementY;
+    TakePicture(surface, std::move(picture), placementX, placementY);
     return true;
 }
 
 bool ArchiveSet::LoadPicture(Surface& surface, const std::string& entryName, const std::string& archiveName,
-                             uint32_t tint, int* placementX, int* placementY) {
+                             uint32_t tint, int* placementX, int* placementY, const PixelStorage& storage) {
     pictureArchivePath = ArchivePathFor(archiveName);
     return LoadPicture(surface, entryName, pictureArchivePath, slots_[SlotFor(archiveName)].get(), tint, placementX,
-                       placementY);
+                       placementY, storage);
 }
 
 std::string ArchiveSet::WipeMaskEntryName(int filter) {

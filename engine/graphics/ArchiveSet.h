@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "engine/graphics/Surface.h"
 #include "formats/io/FileSystem.h"
+#include "formats/jbp/JbpDecoder.h"
 #include "formats/mlz/MlzArchive.h"
+#include "formats/rbp/RbpDecoder.h"
 
 namespace vn {
 
@@ -44,11 +47,15 @@ public:
     // a backslash, and decodes it into surface. False, with surface left
     // without pixels, for a name too long, a missing archive or entry, or a
     // picture that does not decode.
+    // storage, when given, offers memory for a picture of so many bytes
+    // (empty, or with room for them).
+    using PixelStorage = std::function<std::vector<uint8_t>(size_t bytes)>;
     bool LoadPicture(Surface& surface, const std::string& entryName, const std::string& archivePath,
-                     MlzArchive* archive, uint32_t tint, int* placementX = nullptr, int* placementY = nullptr);
+                     MlzArchive* archive, uint32_t tint, int* placementX = nullptr, int* placementY = nullptr,
+                     const PixelStorage& storage = {});
     // The same for an archive name as the script gives it.
     bool LoadPicture(Surface& surface, const std::string& entryName, const std::string& archiveName, uint32_t tint,
-                     int* placementX = nullptr, int* placementY = nullptr);
+                     int* placementX = nullptr, int* placementY = nullptr, const PixelStorage& storage = {});
 
     // "Filter%z2.rbp", the entry of wipe mask number filter.
     static std::string WipeMaskEntryName(int filter);
@@ -74,6 +81,12 @@ private:
     bool wide_;
     std::array<std::string, kSlotCount> slotNames_;
     std::array<std::unique_ptr<MlzArchive>, kSlotCount> slots_;
+    JbpDecoder jbp_;                   // made once: choosing its kernels asks the processor
+    std::vector<uint8_t> entryBytes_;  // the picture file being decoded, its storage reused
 };
+
+// A decoded picture into surface: its pixels (moved), sizes, placement and
+// opacity; the placement also into the two outputs that are not null.
+void TakePicture(Surface& surface, RbpPicture&& picture, int* placementX = nullptr, int* placementY = nullptr);
 
 }  // namespace vn

@@ -37,8 +37,7 @@ inline int Channel(int s, int a, int d, int o, const uint8_t* tone, int c) {
         // The blend may leave 0..255 by one; it is kept to 8 bits before the tone.
         return tone[(((o * s) >> 8) - ((d * (o - 256) + 255) >> 8)) & 0xFF];
     } else if constexpr (!O) {
-        const int st = T ? tone[s] : s;
-        return a == 255 ? st : ((st * a) >> 8) + (((256 - a) * d) >> 8);
+        return AlphaChannel(T ? tone[s] : s, a, d);
     } else {
         int blend;
         if (a == 255) {
@@ -191,12 +190,21 @@ template <S Src, P Place, B Blend, bool O, bool T>
 void Blit(const BlitJob& job) {
     Prepared p;
     Prepare<Src, Blend, O, T>(job, p);
+    const PixelKernels kernels = PixelBestKernels();
     const int height = Place == P::Transformed ? job.plan->height : job.height;
     for (int j = 0; j < height; ++j) {
         if constexpr (Place == P::Transformed) {
             TransformedRow<Src, Blend, O, T>(job, j, p);
         } else if constexpr (Src == S::Box) {
             BoxRun<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3, job.width, p);
+        } else if constexpr (Blend == B::Alpha && !O) {
+            uint8_t* d = job.dest + static_cast<size_t>(j) * job.destWidth * 3;
+            const uint8_t* s = job.source + static_cast<size_t>(j) * job.sourceWidth * 4;
+            if (!T && job.opaque) {
+                kernels.opaqueRow(d, s, job.width);
+            } else {
+                (T ? kernels.alphaToneRow : kernels.alphaRow)(d, s, job.width, job.tone);
+            }
         } else {
             OneToOneRow<Src, Blend, O, T>(job.dest + static_cast<size_t>(j) * job.destWidth * 3,
                                           job.source + static_cast<size_t>(j) * job.sourceWidth * 4, job.width, p,
@@ -308,15 +316,15 @@ void FillRect(const PixelBuffer& buffer, Rect r, uint32_t colour, int bytesPerPi
     if (buffer.pixels == nullptr || !ClipOneToOne(r, unused, buffer.Bounds())) return;
     const uint16_t v565 =
         static_cast<uint16_t>((((colour >> 10) << 5) & 0x07E0) | ((colour >> 3) & 0x1F) | ((colour >> 19) << 11));
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t* d = buffer.pixels + (static_cast<size_t>(y) * buffer.width + r.left) * bytesPerPixel;
-        for (int x = r.left; x < r.right; ++x, d += bytesPerPixel) {
-            if (bytesPerPixel == 2) {
-                d[0] = v565 & 0xFF, d[1] = v565 >> 8;
-            } else {
-                d[0] = colour & 0xFF, d[1] = (colour >> 8) & 0xFF, d[2] = (colour >> 16) & 0xFF;
-            }
-        }
+    const uint8_t pixel[3] = {static_cast<uint8_t>(bytesPerPixel == 2 ? v565 & 0xFF : colour & 0xFF),
+                              static_cast<uint8_t>(bytesPerPixel == 2 ? v565 >> 8 : (colour >> 8) & 0xFF),
+                              static_cast<uint8_t>((colour >> 16) & 0xFF)};
+    // The first row pixel by pixel, the others copied from it.
+    const size_t rowBytes = static_cast<size_t>(r.right - r.left) * bytesPerPixel;
+    uint8_t* first = buffer.pixels + (static_cast<size_t>(r.top) * buffer.width + r.left) * bytesPerPixel;
+    for (size_t i = 0; i < rowBytes; i += bytesPerPixel) std::memcpy(first + i, pixel, bytesPerPixel);
+    for (int y = r.top + 1; y < r.bottom; ++y) {
+        std::memcpy(buffer.pixels + (static_cast<size_t>(y) * buffer.width + r.left) * bytesPerPixel, first, rowBytes);
     }
 }
 
@@ -329,6 +337,7 @@ int BlitPicture(const Surface& surface, const PixelBuffer& buffer, int destX, in
     BlitJob job = StartJob(buffer, opacity, tone);
     job.source = surface.pixels.data() + (static_cast<size_t>(source.top) * surface.width + source.left) * 4;
     job.sourceWidth = surface.width;
+    job.opaque = surface.opaque;
     job.dest = At(buffer, dest.left, dest.top);
     job.width = dest.right - dest.left;
     job.height = dest.bottom - dest.top;

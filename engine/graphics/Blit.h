@@ -8,6 +8,7 @@
 #include <span>
 
 #include "engine/graphics/DrawPlan.h"
+#include "engine/graphics/PixelKernels.h"
 #include "engine/graphics/Surface.h"
 
 namespace vn {
@@ -35,6 +36,7 @@ struct BlitJob {
     int width = 0, height = 0;        // one-to-one area
     const DrawPlan* plan = nullptr;   // transformed area
     int opacity = 256, tone = 256;
+    bool opaque = false;  // picture: every alpha is 255
 };
 
 using BlitLoop = void (*)(const BlitJob& job);
@@ -50,11 +52,6 @@ struct BlitRow {
 
 std::span<const BlitRow> BlitTable();
 const BlitRow& BlitRowFor(BlitSource source, BlitPlacement placement, BlitBlend blend, bool opacity, bool tone);
-
-// tone applied to one channel value.
-constexpr int ToneOf(int v, int t) {
-    return t <= 256 ? (t * v) >> 8 : ((255 * t - 65280) >> 8) + (((512 - t) * v) >> 8);
-}
 
 // Colours are 0x00RRGGBB. bytesPerPixel 2 stores 5-6-5, 3 stores blue,
 // green, red. The rectangle is cut to the buffer.

@@ -269,6 +269,23 @@ TEST(Blit, RunsOfTransparentAndOpaquePixelsMatchTheReference) {
     }
 }
 
+// A picture marked opaque is copied by its own loop: the same bytes as the
+// alpha loop gives, at every offset and width the scene's draws have.
+TEST(Blit, APictureMarkedOpaqueDrawsTheSameBytes) {
+    Scene marked(21), plain(21);
+    for (Scene* scene : {&marked, &plain}) {
+        for (size_t i = 3; i < scene->surface.pixels.size(); i += 4) scene->surface.pixels[i] = 255;
+    }
+    marked.surface.opaque = true;
+    for (int tone : {256, 300}) {
+        for (Scene* scene : {&marked, &plain}) {
+            BlitPicture(scene->surface, scene->Target(), 5, 7, {3, 2, 27, 21}, 256, tone, 0);
+            BlitPicture(scene->surface, scene->Target(), -3, 25, {0, 0, 29, 23}, 256, tone, 0);
+        }
+        EXPECT_TRUE(marked.buffer == plain.buffer) << tone;
+    }
+}
+
 TEST(Blit, AlphaZeroLeavesTheBufferInEveryPictureLoop) {
     for (const BlitRow& row : BlitTable()) {
         if (row.source != S::Picture) continue;

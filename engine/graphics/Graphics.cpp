@@ -15,6 +15,21 @@ Graphics::Graphics(Platform& platform, Screen& screen, GameTick& tick)
     dirty.SetSize(screen.logicalWidth, screen.logicalHeight);
 }
 
+Graphics::~Graphics() {
+    // What waits goes into the frame buffer before the back buffer goes
+    // away; the driver's refresh finds the graphics gone from then on.
+    if (screen_.onDemand) screen_.Refresh();
+}
+
+void Graphics::PresentOnDemand() {
+    if (!platform_.PresentsOnDemand()) return;
+    screen_.onDemand = true;
+    refreshLink_ = std::make_shared<int>(0);
+    platform_.SetFrameBufferRefresh([this, link = std::weak_ptr<int>(refreshLink_)](uint8_t* origin) {
+        if (!link.expired()) screen_.Refresh(origin);
+    });
+}
+
 void Graphics::BeginFrame() { sprites.BeginFrame(); }
 
 void Graphics::Update() {
@@ -27,7 +42,11 @@ void Graphics::Update() {
     sprites.MarkChanged();
 }
 
-bool Graphics::Compose() {
+bool Graphics::Compose(bool presentFollows) {
+    // What waits was presented from the back buffer as it is now; a frame
+    // that changes it without presenting, or presents it shifted, must not
+    // leave those rectangles to be converted from what it composes.
+    if (!presentFollows || shakeOffset != Point{}) screen_.Refresh();
     sprites.Compose(BackBuffer(), {level, fillWithLevel, clearBeforeDraw}, wipe, tick_.Tick());
     return true;
 }

@@ -22,13 +22,23 @@ namespace vn {
 class Graphics {
 public:
     Graphics(Platform& platform, Screen& screen, GameTick& tick);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // From now on, present on demand when the display takes it (Platform):
+    // the frame buffer is brought up to date only when something reads it
+    // or draws into it.
+    void PresentOnDemand();
 
     // The frame's phases, in the order RunFrame calls them.
     void BeginFrame();  // clears the sprites' draw lists
     void Update();      // moves sprites (the tick frozen), removes finished ones, collects changed areas
-    bool Compose();     // the dirty rectangles into the back buffer; false on failure
-    void Present();     // the dirty rectangles (or the shaken screen) to the display
-    void EndFrame();    // the dirty list is empty for the next frame (the dump keeps the last one)
+    // The dirty rectangles into the back buffer; false on failure.
+    // presentFollows: Present runs after it in this frame.
+    bool Compose(bool presentFollows = true);
+    void Present();   // the dirty rectangles (or the shaken screen) to the display
+    void EndFrame();  // the dirty list is empty for the next frame (the dump keeps the last one)
 
     // An area of the logical screen that must be recomposed and presented.
     void MarkDirty(const Rect& r) { dirty.Add(r, DirtyList::kCompose); }
@@ -76,6 +86,9 @@ private:
     Screen& screen_;
     GameTick& tick_;
     std::vector<DirtyList::Entry> lastDirty_;
+    // Alive as long as these graphics: the driver's refresh holds it weakly,
+    // so that nothing here is called into after they are gone.
+    std::shared_ptr<int> refreshLink_;
 };
 
 }  // namespace vn

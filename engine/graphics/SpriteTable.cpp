@@ -168,11 +168,29 @@ void SpriteTable::Compose(const PixelBuffer& buffer, const ComposeState& state, 
     const uint32_t fill = FillColour(state);
     for (const DirtyList::Entry& e : dirty_.Entries()) {
         if (e.flag != DirtyList::kCompose) continue;
-        if (state.clearBeforeDraw) FillRect(buffer, e.rect, fill, 3);
+        if (state.clearBeforeDraw && !CoveredOpaquely(e.rect)) FillRect(buffer, e.rect, fill, 3);
         for (const DrawItem* d = &heads_[Sprite::kPriorities - 1]; d != nullptr; d = d->next) {
             DrawItemClipped(*d, e.rect, buffer, state, wipe, now);
         }
     }
+}
+
+bool SpriteTable::CoveredOpaquely(const Rect& r) const {
+    for (const DrawItem* d = &heads_[Sprite::kPriorities - 1]; d != nullptr; d = d->next) {
+        if (d->kind == DrawItem::KindHead) continue;
+        // Where a zoomed or turned item, or the wipe, draws is not worked out here.
+        if (d->zoomX != 1000 || d->zoomY != 1000 || d->angle != 0 || d->wipeMarker == DrawItem::kWipeMask) return false;
+        Rect source{d->srcLeft, d->srcTop, d->srcRight, d->srcBottom};
+        Rect dest{d->destX, d->destY, d->destX + source.right - source.left, d->destY + source.bottom - source.top};
+        if (!ClipOneToOne(dest, source, r)) continue;  // draws nothing in r
+        // The first item that draws in r: a straight picture whose every
+        // pixel there is opaque and replaces the background (its tone aside).
+        const Surface* s = d->kind == DrawItem::KindPicture ? pictures_.Get(d->slot) : nullptr;
+        return s != nullptr && d->slot >= 0 && s->opaque && !s->Empty() && d->blend == 0 && d->opacity >= 256 &&
+               source.left >= 0 && source.top >= 0 && source.right <= s->width && source.bottom <= s->height &&
+               dest == r;
+    }
+    return false;
 }
 
 void SpriteTable::DrawItemClipped(const DrawItem& item, const Rect& r, const PixelBuffer& buffer,

@@ -81,6 +81,10 @@ public:
     // to it. The wipe is applied where its item is met and dropped when it
     // has finished.
     void Compose(const PixelBuffer& buffer, const ComposeState& state, std::unique_ptr<Wipe>& wipe, uint32_t now);
+    // Whether the first item drawn into r is a straight picture that
+    // replaces every pixel of r with an opaque one: then the fill under the
+    // sprites would never show, and Compose leaves it out.
+    bool CoveredOpaquely(const Rect& r) const;
 
     // The chain's items in drawing order (heads left out), for the tests.
     template <typename F>

@@ -285,3 +285,93 @@ TEST(SpriteTable, TextStripsAboveSlot511AndOnEmptyPicturesAreFatal) {
 
 }  // namespace
 }  // namespace vn
+
+namespace vn {
+namespace {
+
+// Scenes over the whole 320 × 240 screen: the fill is left out only when
+// the first thing drawn replaces every pixel, so what the back buffer held
+// before never shows either way.
+struct CoverCase {
+    const char* what;
+    void (*build)(Stage& st);
+    bool covered;
+};
+
+// Picture slot 1: 320 × 240 of opaque pixels, marked so (as a picture of
+// a type without alpha is); slot 2 the same with some clear ones, not marked.
+void Pictures(Stage& st, uint32_t& fatal) {
+    for (int slot : {1, 2}) {
+        st.pictures.CreateBlank(slot, 640, 480, fatal);
+        Surface* s = st.pictures.Get(slot);
+        for (size_t i = 0; i < s->pixels.size(); ++i) {
+            s->pixels[i] = i % 4 != 3 ? static_cast<uint8_t>(i * 7) : slot == 2 && i % 388 == 3 ? 0 : 255;
+        }
+        s->opaque = slot == 1;
+    }
+}
+
+void Background(Stage& st, int slot, int priority = 100) {
+    st.sprites.Show(1, slot, 0, 0, 640, 480, 0, 0, 0, 0, priority, st.fatal);
+}
+
+const CoverCase kCoverCases[] = {
+    {"opaque background", [](Stage& st) { Background(st, 1); }, true},
+    {"toned", [](Stage& st) { Background(st, 1), st.sprites.SetTone(1, 90); }, true},
+    {"at level 128", [](Stage& st) { Background(st, 1), st.state.level = 128; }, true},
+    {"not marked opaque", [](Stage& st) { Background(st, 2); }, false},
+    {"opacity 255", [](Stage& st) { Background(st, 1), st.sprites.SetOpacity(1, 255); }, false},
+    {"additive", [](Stage& st) { Background(st, 1), st.sprites.SetBlend(1, 1, st.fatal); }, false},
+    {"zoomed", [](Stage& st) { Background(st, 1), st.sprites.SetZoom(1, 1000, 999); }, false},
+    {"smaller than the screen", [](Stage& st) { st.sprites.Show(1, 1, 0, 0, 600, 480, 0, 0, 0, 0, 100, st.fatal); },
+     false},
+    {"moved off an edge", [](Stage& st) { Background(st, 1), st.sprites.SetPosition(1, 2, 0); }, false},
+    {"beyond its picture", [](Stage& st) { st.sprites.Show(1, 1, 40, 0, 640, 480, 0, 0, 0, 0, 100, st.fatal); }, false},
+    {"a box drawn first",
+     [](Stage& st) {
+         Background(st, 1), st.sprites.CreateBox(2, 0, 0, 20, 20, 0xFF, st.fatal), st.sprites.SetPriority(2, 120);
+     },
+     false},
+    {"a box drawn after",
+     [](Stage& st) {
+         Background(st, 1), st.sprites.CreateBox(2, 0, 0, 20, 20, 0xFF, st.fatal), st.sprites.SetPriority(2, 50);
+     },
+     true},
+    {"an empty box drawn first",
+     [](Stage& st) {
+         Background(st, 1), st.sprites.CreateBox(2, 0, 0, 20, 20, 0xFF, st.fatal), st.sprites.SetPriority(2, 120),
+             st.sprites.SetOpacity(2, 0);
+     },
+     false},
+    {"a sprite off screen drawn first",
+     [](Stage& st) {
+         Background(st, 1), st.sprites.CreateBox(2, 700, 0, 20, 20, 0xFF, st.fatal), st.sprites.SetPriority(2, 120);
+     },
+     true},
+};
+
+TEST(SpriteTable, TheFillIsLeftOutOnlyUnderAnOpaqueCover) {
+    for (const CoverCase& c : kCoverCases) {
+        std::vector<uint8_t> results[2];
+        for (int run = 0; run < 2; ++run) {
+            Stage st(320, 240);
+            st.state.fillWithLevel = 1;
+            Pictures(st, st.fatal);
+            c.build(st);
+            // Two different earlier contents of the back buffer.
+            for (size_t i = 0; i < st.screen.backBuffer.size(); ++i)
+                st.screen.backBuffer[i] = static_cast<uint8_t>(i * (run + 3));
+            st.sprites.BeginFrame();
+            st.sprites.Update(0);
+            EXPECT_EQ(st.sprites.CoveredOpaquely({0, 0, 320, 240}), c.covered) << c.what;
+            st.dirty.Add({0, 0, 320, 240});  // all of it composed
+            st.Frame(0);
+            results[run] = st.screen.backBuffer;
+            EXPECT_EQ(st.fatal, 0u) << c.what;
+        }
+        EXPECT_TRUE(results[0] == results[1]) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace vn

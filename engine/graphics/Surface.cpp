@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/graphics/PixelKernels.h"
 #include "formats/text/ShiftJis.h"
 
 namespace vn {
@@ -21,9 +22,14 @@ void CopyName(char (&field)[N], std::string_view name) {
 }  // namespace
 
 bool Surface::Allocate(int w, int h, int logicalWidth, int logicalHeight) {
-    Free();
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+        Free();
+        return false;
+    }
+    // Storage the surface holds already is used again.
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    opaque = false;
+    decodedAs.clear();
     width = w;
     height = h;
     sourceWidth = w * logicalWidth / 640;
@@ -33,25 +39,34 @@ bool Surface::Allocate(int w, int h, int logicalWidth, int logicalHeight) {
 
 bool Surface::CaptureScreen(const Screen& screen) {
     const int w = screen.logicalWidth, h = screen.logicalHeight;
-    if (!Allocate(w, h, w, h) || screen.backBuffer.size() < static_cast<size_t>(w) * h * 3) {
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || screen.backBuffer.size() < static_cast<size_t>(w) * h * 3) {
         Free();
         return false;
     }
-    const uint8_t* s = screen.backBuffer.data();
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i, s += 3) {
-        uint8_t* d = &pixels[i * 4];
-        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
-    }
+    // Every byte is written below: storage of the same size (a blank
+    // surface made for the capture) is kept as it is.
+    pixels.resize(static_cast<size_t>(w) * h * 4);
+    width = w;
+    height = h;
+    sourceWidth = w * w / 640;
+    sourceHeight = h * h / 480;
+    PixelBestKernels().captureRow(pixels.data(), screen.backBuffer.data(), w * h);
+    opaque = true;
+    decodedAs.clear();
     return true;
 }
 
 void Surface::MakeOpaque() {
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    opaque = !pixels.empty();
+    decodedAs.clear();
 }
 
 void Surface::Free() {
     pixels.clear();
     pixels.shrink_to_fit();
+    opaque = false;
+    decodedAs.clear();
     width = height = sourceWidth = sourceHeight = 0;
 }
 
@@ -66,6 +81,8 @@ bool Surface::RenderText(Platform& platform, Screen& screen, std::string_view te
     if (n < 1 || big > g || screen.glyphBitmap.size() < static_cast<size_t>(g) * g * 3) return false;
     const int left = x * W / 640, top = y * W / 640;
     const uint8_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    opaque = false;
+    decodedAs.clear();
     int advance = 0;
     for (size_t i = 0; i < text.size();) {
         const bool wide = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();

@@ -4,6 +4,7 @@
 // the converter scaled it and the names it was loaded under.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,15 @@ public:
     int sourceHeight = 0;
     char entryName[64] = {};
     char pictureName[16] = {};
-    std::vector<uint8_t> pixels;  // width * height * 4; empty when there are none
+    // Every pixel's alpha is 255: set where that is known, cleared by every
+    // member that writes alpha. Code writing pixels itself clears it too.
+    bool opaque = false;
+    // The picture cache's key while the pixels are as they were decoded
+    // (empty otherwise): cleared by every member that writes pixels, and by
+    // code writing pixels itself.
+    std::string decodedAs;
+    int placementX = 0, placementY = 0;  // a loaded picture's placement
+    std::vector<uint8_t> pixels;         // width * height * 4; empty when there are none
 };
 
 }  // namespace vn

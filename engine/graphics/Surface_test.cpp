@@ -145,3 +145,118 @@ TEST(PictureSlots, LoadFillsTheSlotOrLeavesItEmptyAndDumps) {
 
 }  // namespace
 }  // namespace vn
+
+namespace vn {
+namespace {
+
+// An archive of two pictures (placement 7, -3 and 0, 0) whose reads are counted.
+struct KeptRig {
+    KeptRig() {
+        MlzWriter writer(fs);
+        EXPECT_TRUE(writer.Create("\\g\\data\\Face.mlz", 2));
+        for (uint32_t i = 0; i < 2; ++i) {
+            Bitmap b = *Bitmap::Create(5 + static_cast<int>(i), 4, 32);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < b.Width(); ++x) b.RowFromTop(y)[x * 4 + 1] = static_cast<uint8_t>(8 * (x + y + i));
+            EXPECT_TRUE(writer.AddEntry(i, i == 0 ? "a.rbp" : "b.rbp",
+                                        *RbpFromPicture(b, 0, i == 0 ? 7 : 0, i == 0 ? -3 : 0), 1));
+        }
+        EXPECT_TRUE(writer.Finish());
+    }
+    // Loads entry into slot; reports whether the archive was read.
+    bool LoadReads(int slot, const char* entry, uint32_t tint = 0) {
+        const int before = fs.readCount;
+        EXPECT_TRUE(slots.Load(slot, archives, "Face", entry, tint, fatal, &px, &py)) << entry;
+        return fs.readCount != before;
+    }
+    MemoryFileSystem fs;
+    ArchiveSet archives{fs, "\\g\\", 320};
+    PictureSlots slots{320, 240};
+    uint32_t fatal = 0;
+    int px = 0, py = 0;
+};
+
+TEST(PictureSlots, APictureLetGoOfIsTakenBackByTheNextLoad) {
+    KeptRig rig;
+    ASSERT_TRUE(rig.LoadReads(21, "a.bmp"));
+    const Surface first = *rig.slots.Get(21);
+    EXPECT_FALSE(first.decodedAs.empty());
+    ASSERT_TRUE(rig.LoadReads(21, "b.bmp"));  // a is let go of
+    EXPECT_EQ(rig.slots.Kept().Count(), 1u);
+    rig.px = rig.py = 0;
+    EXPECT_FALSE(rig.LoadReads(24, "a.bmp"));
+    const Surface& again = *rig.slots.Get(24);
+    EXPECT_EQ(again.pixels, first.pixels);
+    EXPECT_EQ((std::array{again.width, again.height, again.sourceWidth, again.sourceHeight, rig.px, rig.py}),
+              (std::array{first.width, first.height, first.sourceWidth, first.sourceHeight, 7, -3}));
+    EXPECT_STREQ(again.entryName, "a.rbp");
+    EXPECT_STREQ(again.pictureName, "Face");
+    EXPECT_EQ(rig.slots.Kept().Count(), 0u);  // taken, not copied
+    // A picture in use is decoded again for a second slot; another tint is another picture.
+    EXPECT_TRUE(rig.LoadReads(25, "a.bmp"));
+    rig.slots.DeleteSurface(25, rig.fatal);
+    EXPECT_TRUE(rig.LoadReads(26, "a.bmp", 0x00FFCC00));
+    EXPECT_EQ(rig.fatal, 0u);
+}
+
+// Whatever writes into a loaded picture makes it a picture of its own:
+// it is not kept, and the next load decodes the entry again.
+TEST(PictureSlots, APictureWrittenIntoIsNotKept) {
+    PatternPlatform platform;
+    Screen screen;
+    screen.Init(320, 240);
+    const struct {
+        const char* what;
+        void (*write)(Surface& s, Platform& p, Screen& screen);
+    } writers[] = {
+        {"text", [](Surface& s, Platform& p, Screen& screen) { s.RenderText(p, screen, "A", 16, 0xFFFFFF, 0, 0); }},
+        {"made opaque", [](Surface& s, Platform&, Screen&) { s.MakeOpaque(); }},
+        {"screen captured", [](Surface& s, Platform&, Screen& screen) { s.CaptureScreen(screen); }},
+    };
+    for (const auto& w : writers) {
+        KeptRig rig;
+        ASSERT_TRUE(rig.LoadReads(21, "a.bmp"));
+        const std::vector<uint8_t> decoded = rig.slots.Get(21)->pixels;
+        w.write(*rig.slots.Get(21), platform, screen);
+        EXPECT_TRUE(rig.slots.Get(21)->decodedAs.empty()) << w.what;
+        rig.slots.DeleteSurface(21, rig.fatal);
+        EXPECT_EQ(rig.slots.Kept().Count(), 0u) << w.what;
+        EXPECT_TRUE(rig.LoadReads(21, "a.bmp")) << w.what;
+        EXPECT_EQ(rig.slots.Get(21)->pixels, decoded) << w.what;
+    }
+}
+
+}  // namespace
+}  // namespace vn
+
+namespace vn {
+namespace {
+
+// Storage a slot let go of serves the next picture of its size: what it
+// held before never shows, in a blank surface or a decoded picture.
+TEST(PictureSlots, StorageUsedAgainStartsClean) {
+    KeptRig fresh, rig;
+    ASSERT_TRUE(fresh.LoadReads(21, "a.bmp"));  // 5 × 4 pixels
+    for (int round = 0; round < 2; ++round) {
+        // A blank surface of the same 80 bytes, scribbled over, let go of.
+        ASSERT_TRUE(rig.slots.CreateBlank(4, 10, 8, rig.fatal));
+        std::fill(rig.slots.Get(4)->pixels.begin(), rig.slots.Get(4)->pixels.end(), uint8_t{0xA7});
+        const uint8_t* storage = rig.slots.Get(4)->pixels.data();
+        rig.slots.DeleteSurface(4, rig.fatal);
+        if (round == 0) {
+            ASSERT_TRUE(rig.LoadReads(21, "a.bmp"));
+            EXPECT_EQ(rig.slots.Get(21)->pixels.data(), storage);  // the same memory
+            EXPECT_EQ(rig.slots.Get(21)->pixels, fresh.slots.Get(21)->pixels);
+            rig.slots.Get(21)->MakeOpaque();  // no longer as decoded: let go of as storage
+            rig.slots.DeleteSurface(21, rig.fatal);
+        } else {
+            ASSERT_TRUE(rig.slots.CreateBlank(5, 10, 8, rig.fatal));
+            EXPECT_EQ(rig.slots.Get(5)->pixels.data(), storage);
+            EXPECT_EQ(rig.slots.Get(5)->pixels, std::vector<uint8_t>(80, 0));
+        }
+    }
+    EXPECT_EQ(rig.fatal, 0u);
+}
+
+}  // namespace
+}  // namespace vn

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/headless/HeadlessWaveOut.h"
@@ -180,6 +185,106 @@ TEST_F(SoundMixerTest, AVoicePlaysFromItsArchiveEntry) {
     ASSERT_EQ(Channels().size(), 1u);
     ASSERT_EQ(mixer.Start(3, "0101.mp3", "data\\voice.mlz", &voices, 50, 0, false, true, false), 1);
     EXPECT_EQ(Cycle()[0], 617);
+}
+
+// A device whose completions come on its own thread, as SDL's do: it plays
+// each queued buffer as soon as it is written.
+class ThreadDevice : public WaveOut {
+public:
+    bool Open(uint32_t, Completion done, void* user) override {
+        done_ = done, user_ = user;
+        thread_ = std::thread([this] { Play(); });
+        return true;
+    }
+    bool Write(const uint8_t*, uint32_t bytes, uint32_t buffer) override {
+        {
+            std::lock_guard guard(lock_);
+            queue_.push_back({bytes, buffer});
+        }
+        wake_.notify_one();
+        return true;
+    }
+    uint64_t PositionBytes() const override { return position_; }
+    void SetVolume(uint32_t) override {}
+    void Close() override {
+        {
+            std::lock_guard guard(lock_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::atomic<uint32_t> completions{0};
+
+private:
+    struct Pending {
+        uint32_t bytes;
+        uint32_t buffer;
+    };
+    void Play() {
+        std::unique_lock guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [this] { return closing_ || !queue_.empty(); });
+            if (closing_) return;
+            const Pending p = queue_.front();
+            queue_.pop_front();
+            guard.unlock();
+            position_ += p.bytes;
+            done_(user_, p.buffer);
+            ++completions;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            guard.lock();
+        }
+    }
+    Completion done_ = nullptr;
+    void* user_ = nullptr;
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool closing_ = false;
+    std::deque<Pending> queue_;
+    std::atomic<uint64_t> position_{0};
+};
+
+// The game thread starts, levels, fades, asks about and stops channels
+// while the device's thread mixes them; every request takes effect and the
+// mixer ends with no channel. (Run under TSan by ./dev test --tsan.)
+TEST(SoundMixerThreadTest, TheDeviceThreadMixesWhileTheGameThreadChangesChannels) {
+    Mp3Decoder decoder;
+    decoder.Bind(kFake);
+    MemoryPlatformFiles files;
+    files.memory.Bytes("se\\a.mp3") = Sound({1000, 2000, 3000});
+    files.memory.Bytes("se\\b.mp3") = Sound({-500}, 1);
+    const auto start = std::chrono::steady_clock::now();
+    SoundMixer mixer(decoder, files,
+                     {[start] {
+                          return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           std::chrono::steady_clock::now() - start)
+                                                           .count());
+                      },
+                      [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }});
+    ThreadDevice device;
+    mixer.Open(&device);
+    for (int round = 0; round < 60; ++round) {
+        const int slot = 4 + round % 4;
+        ASSERT_EQ(mixer.Start(slot, round % 2 ? "a.mp3" : "b.mp3", "se\\", 50 + round % 50, round % 3 * 20,
+                              round % 5 != 0, true, true),
+                  1);
+        if (round % 5 != 0) EXPECT_EQ(mixer.IsPlaying(slot), 1) << round;  // looping
+        mixer.SetVolume(slot, 10 + round);
+        (void)mixer.PositionMs(slot);
+        (void)mixer.Dump();
+        if (round % 7 == 0) mixer.FadeOut(slot, 30);
+        if (round % 3 == 0) {
+            mixer.Stop(slot);
+            EXPECT_EQ(mixer.IsPlaying(slot), 0) << round;
+        }
+    }
+    mixer.StopAll();
+    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(mixer.IsPlaying(slot), 0) << slot;
+    EXPECT_TRUE(mixer.Dump()["channels"].empty());
+    mixer.Close();
+    EXPECT_GT(device.completions.load(), 0u);
 }
 
 TEST(PcmConversionTest, TurnsEverySourceIntoStereoAtTheDeviceRate) {

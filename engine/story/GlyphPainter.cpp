@@ -90,18 +90,35 @@ const GlyphCoverage& GlyphPainter::Render(std::string_view character, int n, int
     c.width = c.height = n;
     c.bytes.assign(static_cast<size_t>(n) * n, 0);
     if (n == 0) return c;
-    const int big = s * n, g = workSize_;
-    platform_.DrawGlyph(face_, big, character, work_.data(), g, g, weight_);
+    std::string key = face_;
+    for (int v : {weight_, n, s}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key += character;
+    if (const auto it = kept_.find(key); it != kept_.end()) {
+        c.bytes = it->second;
+        return c;
+    }
+    // The glyph is drawn in a cell just its size (the platform clears the
+    // whole cell), laid out in the work bitmap with rows big pixels long.
+    const int big = s * n;
+    platform_.DrawGlyph(face_, big, character, work_.data(), big, big, weight_);
     const int blocks = s * s;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             int sum = 0;
             for (int dy = 0; dy < s; ++dy) {
-                const uint8_t* row = &work_[(static_cast<size_t>(s * j + dy) * g + s * i) * 3];
+                const uint8_t* row = &work_[(static_cast<size_t>(s * j + dy) * big + s * i) * 3];
                 for (int dx = 0; dx < s; ++dx) sum += row[dx * 3];
             }
             c.bytes[static_cast<size_t>(j) * n + i] = static_cast<uint8_t>(sum / blocks);
         }
+    }
+    if (keptBytes_ + c.bytes.size() > kKeptBytes) {
+        kept_.clear();
+        keptBytes_ = 0;
+    }
+    if (c.bytes.size() <= kKeptBytes) {
+        keptBytes_ += c.bytes.size();
+        kept_.emplace(std::move(key), c.bytes);
     }
     return c;
 }
@@ -139,6 +156,8 @@ void GlyphPainter::Blend(const PixelBuffer& buffer, const Rect& clip, int x, int
 void GlyphPainter::Write(Surface& surface, int x, int y, uint32_t colour) const {
     const GlyphCoverage& c = coverage_;
     if (surface.Empty()) return;
+    surface.opaque = false;
+    surface.decodedAs.clear();
     const int left = x + (c.mark ? 1 : 0);
     for (int j = 0; j < c.height; ++j) {
         const int py = y + j;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/graphics/Blit.h"
@@ -54,8 +55,11 @@ public:
     static int MarkIndex(std::string_view character);
 
     // The coverage of a character at size n (logical pixels), supersampled
-    // s × s; a mark's own cell for the six marks.
+    // s × s; a mark's own cell for the six marks. A font character is asked
+    // of the platform once: its coverage is kept for the same face, weight,
+    // size and supersampling (up to kKeptBytes, then the kept ones start over).
     const GlyphCoverage& Render(std::string_view character, int n, int s);
+    static constexpr size_t kKeptBytes = 512 * 1024;
 
     // Blends the last rendered coverage into the back buffer at (x, y),
     // clipped to clip; colour is 0x00BBGGRR. The shadow goes first, one
@@ -76,6 +80,8 @@ private:
     bool marksLoaded_ = false;
     std::vector<uint8_t> marks_;  // kMarks cells side by side, markWidth_ × markHeight_ each
     GlyphCoverage coverage_;
+    std::unordered_map<std::string, std::vector<uint8_t>> kept_;
+    size_t keptBytes_ = 0;
 };
 
 }  // namespace vn

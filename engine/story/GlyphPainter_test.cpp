@@ -113,6 +113,66 @@ TEST(GlyphPainter, FontCoverageIsTheMeanOfEachBlock) {
     EXPECT_EQ(platform.heights.back(), 120);
 }
 
+// Glyphs whose pixels depend on the character, face and weight, and a
+// count of what was asked.
+class PatternPlatform : public HeadlessPlatform {
+public:
+    PatternPlatform() : HeadlessPlatform(PocketPcProfile(), "\\nowhere\\", {}) {}
+    bool DrawGlyph(std::string_view face, int pixelHeight, std::string_view character, uint8_t* cell, int cellWidth,
+                   int, int weight) override {
+        ++asked;
+        const int k = static_cast<uint8_t>(character[0]) + static_cast<int>(face.size()) + weight / 100;
+        for (int y = 0; y < pixelHeight; ++y)
+            for (int x = 0; x < pixelHeight; ++x)
+                std::fill_n(cell + (y * cellWidth + x) * 3, 3, (x * k + y) % 3 ? 0 : 255);
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST(GlyphPainter, AFontCharacterIsAskedOfThePlatformOnce) {
+    // (face, weight, character, size, supersampling): each new one is asked for.
+    struct Case {
+        const char* face;
+        int weight;
+        const char* character;
+        int n, s;
+        bool asks;
+    } const cases[] = {
+        {"", 400, "A", 20, 2, true},        {"", 400, "A", 20, 2, false},        {"", 400, "B", 20, 2, true},
+        {"", 400, "A", 21, 2, true},        {"", 400, "A", 20, 3, true},         {"", 900, "A", 20, 2, true},
+        {"Mono", 900, "A", 20, 2, true},    {"", 400, "A", 20, 2, false},        {"Mono", 900, "B", 20, 2, true},
+        {"", 400, "\x82\xa0", 20, 2, true}, {"", 400, "\x82\xa0", 20, 2, false},
+    };
+    PatternPlatform platform;
+    GlyphPainter p(platform, {640, 480});
+    for (const Case& c : cases) {
+        p.SetFont(c.face, c.weight);
+        const int before = platform.asked;
+        const std::vector<uint8_t> got = p.Render(c.character, c.n, c.s).bytes;
+        EXPECT_EQ(platform.asked - before, c.asks ? 1 : 0) << c.face << " " << c.weight << " " << c.character;
+        // The same as a painter that never drew anything before.
+        PatternPlatform fresh;
+        GlyphPainter q(fresh, {640, 480});
+        q.SetFont(c.face, c.weight);
+        EXPECT_EQ(got, q.Render(c.character, c.n, c.s).bytes) << c.face << " " << c.weight << " " << c.character;
+    }
+}
+
+TEST(GlyphPainter, KeptCoverageStartsOverWhenFull) {
+    PatternPlatform platform;
+    GlyphPainter p(platform, {640, 480});
+    // 64 × 64 bytes a character: the kept ones fill up after 128.
+    constexpr int kFull = static_cast<int>(GlyphPainter::kKeptBytes / (64 * 64));
+    for (int i = 0; i <= kFull; ++i)
+        p.Render(std::string(1, static_cast<char>(i % 96 + 32)) + std::to_string(i), 64, 1);
+    const int asked = platform.asked;
+    p.Render(std::string(1, static_cast<char>(kFull % 96 + 32)) + std::to_string(kFull), 64, 1);
+    EXPECT_EQ(platform.asked, asked);  // the newest is kept
+    p.Render(" 0", 64, 1);
+    EXPECT_EQ(platform.asked, asked + 1);  // the oldest went
+}
+
 TEST(GlyphPainter, BlendAndShadowRules) {
     CheckerPlatform platform;
     GlyphPainter p(platform, {320, 240});
@@ -147,8 +207,13 @@ TEST(GlyphPainter, WriteSetsColourAndCoverageAsAlpha) {
     GlyphPainter p(platform, {320, 240});
     Surface s;
     ASSERT_TRUE(s.Allocate(16, 16, 320, 240));
+    // As a loaded opaque picture would be marked: the write takes both marks away.
+    s.opaque = true;
+    s.decodedAs = "kept";
     p.Render("A", 4, 1);
     p.Write(s, 2, 3, 0x00112233);
+    EXPECT_FALSE(s.opaque);
+    EXPECT_TRUE(s.decodedAs.empty());
     const uint8_t* lit = &s.pixels[(3 * 16 + 2) * 4];
     EXPECT_EQ((std::vector<int>{lit[0], lit[1], lit[2], lit[3]}), (std::vector<int>{0x11, 0x22, 0x33, 255}));
     const uint8_t* dark = &s.pixels[(3 * 16 + 3) * 4];

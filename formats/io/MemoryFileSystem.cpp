@@ -39,7 +39,7 @@ int64_t MemoryFileSystem::ReadAt(const char* path, uint64_t offset, std::span<ui
     const auto& bytes = it->second;
     if (offset >= bytes.size()) return 0;
     const size_t n = std::min<size_t>(dest.size(), bytes.size() - offset);
-    std::memcpy(dest.data(), bytes.data() + offset, n);
+    if (n != 0) std::memcpy(dest.data(), bytes.data() + offset, n);  // an empty span may have no data
     return static_cast<int64_t>(n);
 }
 

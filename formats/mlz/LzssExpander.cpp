@@ -29,6 +29,30 @@ inline unsigned Distance(unsigned p, size_t produced) {
 // least 8, so that eight bytes move at once.
 constexpr uint8_t kPatternStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
 
+// The eight bytes of a pattern of period d (1-7) starting at phase r (0 to
+// d - 1), from its first eight bytes p (little-endian): the bytes past p's
+// end are p's bytes one period back.
+inline uint64_t Phase(uint64_t p, unsigned d, unsigned r) {
+    if (r == 0) return p;
+    return (p >> (8 * r)) | ((p >> (8 * (8 - d))) << (64 - 8 * r));
+}
+
+// Writes 24 bytes of the pattern of period d (1-7) whose bytes lie at from:
+// built in a register from byte reads, so that no read waits for the
+// stores just made.
+inline void CopyPattern(uint8_t* out, const uint8_t* from, unsigned d) {
+    uint64_t p = 0;
+    for (unsigned k = 0; k < d; ++k) p |= uint64_t{from[k]} << (8 * k);
+    for (unsigned length = d; length < 8; length *= 2) p |= p << (8 * length);
+    // 8 % d and 16 % d without a division.
+    static constexpr uint8_t kPhase8[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+    static constexpr uint8_t kPhase16[8] = {0, 0, 0, 1, 0, 1, 4, 2};
+    const uint64_t second = Phase(p, d, kPhase8[d]), third = Phase(p, d, kPhase16[d]);
+    std::memcpy(out, &p, 8);
+    std::memcpy(out + 8, &second, 8);
+    std::memcpy(out + 16, &third, 8);
+}
+
 // Copies n (2 to 17) bytes from d back; may write up to 24 bytes. Bytes a
 // match takes from before the output's start are the window's zeros.
 inline void CopyMatch(uint8_t* out, unsigned d, unsigned n, size_t produced) {
@@ -45,6 +69,8 @@ inline void CopyMatch(uint8_t* out, unsigned d, unsigned n, size_t produced) {
         std::memcpy(out, from, 8);
         std::memcpy(out + 8, from + 8, 8);
         out[16] = from[16];
+    } else if constexpr (std::endian::native == std::endian::little) {
+        CopyPattern(out, from, d);
     } else {
         for (unsigned k = 0; k < 8; ++k) out[k] = from[k];
         const unsigned stride = kPatternStride[d];

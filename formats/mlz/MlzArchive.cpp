@@ -9,6 +9,12 @@ std::optional<std::vector<uint8_t>> MlzArchive::Fail(std::string message) {
     return std::nullopt;
 }
 
+bool MlzArchive::Refuse(std::string message, std::vector<uint8_t>& out) {
+    error_ = std::move(message);
+    out.clear();
+    return false;
+}
+
 const std::vector<uint8_t>* MlzArchive::LoadDirectory(const char* path) {
     if (hasDirectory_ && NameEquals(path_.c_str(), path)) return &directory_;
     const int64_t size = files_.FileSize(path);
@@ -53,14 +59,30 @@ MlzEntry MlzArchive::Entry(uint32_t index) const {
         std::span(directory_).subspan(kMlzHeaderSize + index * kMlzEntrySize, kMlzEntrySize));
 }
 
-std::optional<std::vector<uint8_t>> MlzArchive::ReadEntry(const char* path, const char* name) {
-    if (LoadDirectory(path) == nullptr) return std::nullopt;
+bool MlzArchive::FindEntry(const char* name, MlzEntry& entry) const {
     const uint32_t count = EntryCount();
     for (uint32_t i = 0; i < count; ++i) {
-        const MlzEntry entry = Entry(i);
-        if (entry.name[0] != '\0' && NameEquals(name, entry.name)) return ReadRecord(path, entry);
+        entry = Entry(i);
+        if (entry.name[0] != '\0' && NameEquals(name, entry.name)) return true;
     }
-    return Fail("no such entry");
+    return false;
+}
+
+std::optional<std::vector<uint8_t>> MlzArchive::ReadEntry(const char* path, const char* name) {
+    if (LoadDirectory(path) == nullptr) return std::nullopt;
+    MlzEntry entry;
+    if (!FindEntry(name, entry)) return Fail("no such entry");
+    return ReadRecord(path, entry);
+}
+
+bool MlzArchive::ReadEntry(const char* path, const char* name, std::vector<uint8_t>& out) {
+    if (LoadDirectory(path) == nullptr) {
+        out.clear();
+        return false;
+    }
+    MlzEntry entry;
+    if (!FindEntry(name, entry)) return Refuse("no such entry", out);
+    return ReadRecord(path, entry, out);
 }
 
 std::optional<std::vector<uint8_t>> MlzArchive::ReadEntryAt(const char* path, uint32_t index) {
@@ -70,27 +92,35 @@ std::optional<std::vector<uint8_t>> MlzArchive::ReadEntryAt(const char* path, ui
 }
 
 std::optional<std::vector<uint8_t>> MlzArchive::ReadRecord(const char* path, const MlzEntry& entry) {
+    std::vector<uint8_t> out;
+    if (!ReadRecord(path, entry, out)) return std::nullopt;
+    return out;
+}
+
+bool MlzArchive::ReadRecord(const char* path, const MlzEntry& entry, std::vector<uint8_t>& out) {
     const uint64_t start = MlzDataStart(EntryCount()) + entry.dataOffset;
     if (start + entry.storedSize > static_cast<uint64_t>(fileSize_)) {
-        return Fail("entry data lies outside the file");
+        return Refuse("entry data lies outside the file", out);
     }
     // Eight matches of 17 bytes per 17 stored bytes is the most a stream can
     // describe; a larger expanded size is a lie and is not allocated.
     if (entry.method == kMlzMethodLzss && entry.expandedSize > uint64_t{entry.storedSize} * 8) {
-        return Fail("expanded size cannot come from the stored data");
+        return Refuse("expanded size cannot come from the stored data", out);
     }
-    std::vector<uint8_t> stored(entry.storedSize);
+    // Only what a buffer gains is cleared by resize; both are overwritten whole.
+    std::vector<uint8_t>& stored = entry.method == kMlzMethodLzss ? stored_ : out;
+    stored.resize(entry.storedSize);
     if (!stored.empty() && files_.ReadAt(path, start, stored) != static_cast<int64_t>(stored.size())) {
-        return Fail("cannot read the entry data");
+        return Refuse("cannot read the entry data", out);
     }
-    if (entry.method != kMlzMethodLzss) return stored;
-    std::vector<uint8_t> expanded(entry.expandedSize);
-    switch (expander_.Expand(expanded, stored)) {
-        case LzssResult::Ok: return expanded;
-        case LzssResult::Overrun: return Fail("compressed data exceeds the expanded size");
-        case LzssResult::ShortData: return Fail("compressed data ends early");
+    if (entry.method != kMlzMethodLzss) return true;
+    out.resize(entry.expandedSize);
+    switch (expander_.Expand(out, stored)) {
+        case LzssResult::Ok: return true;
+        case LzssResult::Overrun: return Refuse("compressed data exceeds the expanded size", out);
+        case LzssResult::ShortData: return Refuse("compressed data ends early", out);
     }
-    return std::nullopt;
+    return Refuse("unknown expander result", out);
 }
 
 }  // namespace vn

@@ -26,6 +26,10 @@ public:
     // The expanded bytes of the first entry whose name equals name, or
     // nullopt (see LastError).
     std::optional<std::vector<uint8_t>> ReadEntry(const char* path, const char* name);
+    // The same into out, whose storage is reused (a caller reading entry
+    // after entry allocates and clears nothing for each); false and out
+    // emptied on failure.
+    bool ReadEntry(const char* path, const char* name, std::vector<uint8_t>& out);
 
     // Directory access for tools, valid after a successful LoadDirectory.
     uint32_t EntryCount() const;
@@ -36,7 +40,11 @@ public:
 
 private:
     std::optional<std::vector<uint8_t>> Fail(std::string message);
+    bool Refuse(std::string message, std::vector<uint8_t>& out);
     std::optional<std::vector<uint8_t>> ReadRecord(const char* path, const MlzEntry& entry);
+    bool ReadRecord(const char* path, const MlzEntry& entry, std::vector<uint8_t>& out);
+    // The first entry named name, into entry.
+    bool FindEntry(const char* name, MlzEntry& entry) const;
 
     FileSystem& files_;
     std::string path_;
@@ -44,6 +52,7 @@ private:
     std::vector<uint8_t> directory_;
     int64_t fileSize_ = 0;
     LzssExpander expander_;
+    std::vector<uint8_t> stored_;  // the compressed bytes of the entry being read
     std::string error_;
 };
 

@@ -74,6 +74,30 @@ TEST(MlzArchive, FindsEntriesByName) {
     EXPECT_EQ(fs.Bytes("a.mlz")[16 + 2 * 84 + 63], 0);  // 64th byte of the name field
 }
 
+// Entry after entry into one buffer, longer and shorter, compressed and
+// stored: each read gives the entry's bytes alone.
+TEST(MlzArchive, ReadingIntoABufferGivesEachEntryWhole) {
+    MemoryFileSystem fs;
+    Bytes noise(5000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7 + i / 13);
+    Write(fs, "a.mlz",
+          {{"long", noise, 1},
+           {"short", Text("short text, short text"), 1},
+           {"stored", Bytes(noise.begin(), noise.begin() + 3000), 0},
+           {"empty", {}, 1},
+           {"stored small", Text("ab"), 0}});
+    MlzArchive archive(fs);
+    Bytes out;
+    for (const char* name : {"long", "short", "stored", "long", "empty", "stored small", "long"}) {
+        ASSERT_TRUE(archive.ReadEntry("a.mlz", name, out)) << name;
+        EXPECT_EQ(out, archive.ReadEntry("a.mlz", name)) << name;
+    }
+    EXPECT_FALSE(archive.ReadEntry("a.mlz", "missing", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(archive.ReadEntry("none.mlz", "long", out));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(MlzWriter, RefusesWhatTheDirectoryCannotHold) {
     MemoryFileSystem fs;
     MlzWriter writer(fs);
@@ -160,6 +184,9 @@ TEST(MlzArchive, RefusesBadArchives) {
         MlzArchive archive(fs);
         EXPECT_FALSE(archive.ReadEntry("bad.mlz", "e")) << c.what;
         EXPECT_FALSE(archive.LastError().empty()) << c.what;
+        Bytes out(5, 'x');
+        EXPECT_FALSE(archive.ReadEntry("bad.mlz", "e", out)) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
     }
     MlzArchive archive(fs);
     EXPECT_EQ(archive.ReadEntry("good.mlz", "e"), Bytes(300, 'q'));

@@ -1,5 +1,7 @@
 #include "formats/rbp/RbpDecoder.h"
 
+#include "formats/rbp/RbpKernels.h"
+
 namespace vn {
 namespace {
 
@@ -20,25 +22,20 @@ inline void Expand565(uint16_t v, uint8_t* px) {
 }
 
 inline uint8_t WidenAlpha(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a | 3); }
-inline uint8_t WidenAlphaVersion1(uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(a * 4 + 3); }
 
-void DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
+// True when every pixel came out opaque.
+bool DecodePlain(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out) {
     const size_t pixels = size_t{h.width} * h.height;
+    const RbpKernels kernels = RbpBestKernels();
     if (h.type == kRbpTypeRgb565) {
-        for (size_t i = 0; i < pixels; ++i, out += 4) {
-            Expand565(GetU16(&payload[i * 2]), out);
-            out[3] = 255;
-        }
-        return;
+        kernels.expand(payload.data(), pixels, out);
+        return true;
     }
-    const auto widen = h.version == kRbpVersionWideAlpha ? WidenAlphaVersion1 : WidenAlpha;
-    for (size_t i = 0; i < pixels; ++i, out += 4) {
-        Expand565(GetU16(&payload[i * 3]), out);
-        out[3] = widen(payload[i * 3 + 2]);
-    }
+    return kernels.expandAlpha(payload.data(), pixels, h.version == kRbpVersionWideAlpha, out);
 }
 
-bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out, JbpDecoder& jbp,
+// opaque: whether every pixel came out opaque.
+bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* out, JbpDecoder& jbp, bool& opaque,
                std::string* error) {
     const auto stream = payload.first(h.colourSize);
     const auto jh = JbpDecoder::ReadHeader(stream);
@@ -51,12 +48,24 @@ bool DecodeJbp(const RbpHeader& h, std::span<const uint8_t> payload, uint8_t* ou
     }
     const size_t stride = JbpPadded(jh->width);
     const uint8_t* alpha = payload.data() + h.colourSize;
+    const bool hasAlpha = h.type == kRbpTypeJbpAlpha;
+    unsigned all = 0xFF;
     for (uint32_t y = 0; y < h.height; ++y) {
-        for (uint32_t x = 0; x < h.width; ++x, out += 4) {
-            Expand565((*rgb)[y * stride + x], out);
-            out[3] = h.type == kRbpTypeJbpAlpha ? WidenAlpha(*alpha++) : 255;
+        const uint16_t* row = rgb->data() + y * stride;
+        if (hasAlpha) {
+            for (uint32_t x = 0; x < h.width; ++x, out += 4) {
+                Expand565(row[x], out);
+                out[3] = WidenAlpha(*alpha++);
+                all &= out[3];
+            }
+        } else {
+            for (uint32_t x = 0; x < h.width; ++x, out += 4) {
+                Expand565(row[x], out);
+                out[3] = 255;
+            }
         }
     }
+    opaque = all == 0xFF;
     return true;
 }
 
@@ -105,6 +114,7 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     const auto payload = rbp.subspan(h.dataOffset);
 
     RbpPicture picture;
+    picture.pixels = std::move(out.pixels);  // its storage, when it has room
     picture.width = static_cast<int>(h.width);
     picture.height = static_cast<int>(h.height);
     picture.sourceWidth = static_cast<int16_t>(h.sourceWidth);
@@ -113,9 +123,12 @@ bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, Jbp
     picture.placementY = static_cast<int16_t>(h.placementY);
     picture.pixels.resize(size_t{h.width} * h.height * 4);
     if (h.type == kRbpTypeJbp || h.type == kRbpTypeJbpAlpha) {
-        if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, error)) return false;
+        if (!DecodeJbp(h, payload, picture.pixels.data(), jbp, picture.opaque, error)) {
+            out.pixels = std::move(picture.pixels);
+            return false;
+        }
     } else {
-        DecodePlain(h, payload, picture.pixels.data());
+        picture.opaque = DecodePlain(h, payload, picture.pixels.data());
     }
     if (tint != 0) ApplyTint(tint, picture.pixels);
     out = std::move(picture);

@@ -22,6 +22,7 @@ struct RbpPicture {
     int sourceHeight = 0;
     int placementX = 0;
     int placementY = 0;
+    bool opaque = false;          // every pixel's alpha is 255
     std::vector<uint8_t> pixels;  // width * height * 4
 };
 
@@ -29,7 +30,9 @@ struct RbpPicture {
 std::optional<RbpHeader> ReadRbpHeader(std::span<const uint8_t> rbp);
 
 // tint: 0 for none, else 0x00RRGGBB; each pixel becomes its grey level
-// scaled by the tint's components. jbp decodes types 30 and 31.
+// scaled by the tint's components. jbp decodes types 30 and 31. The pixels
+// go into out.pixels' storage (so a caller can hand over memory already in
+// use); on failure out is as it was but for the bytes of its pixels.
 bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, JbpDecoder& jbp,
                std::string* error = nullptr);
 bool RbpDecode(std::span<const uint8_t> rbp, uint32_t tint, RbpPicture& out, std::string* error = nullptr);

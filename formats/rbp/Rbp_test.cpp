@@ -21,6 +21,24 @@ RbpPicture Decode(const std::vector<uint8_t>& rbp, uint32_t tint = 0) {
     return p;
 }
 
+// Storage handed over in out, larger or smaller than the picture and full
+// of other bytes, gives the pixels a fresh decode gives.
+TEST(RbpDecoder, StorageHandedOverDecodesTheSame) {
+    for (int bitCount : {24, 32}) {
+        Bitmap picture = MakeSamplePicture(37, 21, bitCount, 3);
+        const auto rbp = RbpFromPicture(picture, 1, 0, 0);
+        ASSERT_TRUE(rbp);
+        const RbpPicture fresh = Decode(*rbp);
+        for (size_t bytes : {size_t{10}, fresh.pixels.size(), fresh.pixels.size() * 2}) {
+            RbpPicture reused;
+            reused.pixels.assign(bytes, 0xC3);
+            ASSERT_TRUE(RbpDecode(*rbp, 0, reused));
+            EXPECT_EQ(reused.pixels, fresh.pixels) << bitCount << " " << bytes;
+            EXPECT_EQ(reused.opaque, fresh.opaque);
+        }
+    }
+}
+
 TEST(RbpWriter, ChoosesTheTypeByQualityBitCountAndSize) {
     struct Case {
         int width, height, bitCount, quality;
@@ -48,6 +66,9 @@ TEST(RbpWriter, ChoosesTheTypeByQualityBitCountAndSize) {
         EXPECT_EQ(p.sourceHeight, 480);
         EXPECT_EQ(p.placementX, -12);
         EXPECT_EQ(p.placementY, 300);
+        // The sample pictures' alpha is 255 throughout unless they have none.
+        EXPECT_EQ(p.opaque, std::all_of(p.pixels.begin(), p.pixels.end(),
+                                        [&, i = size_t{0}](uint8_t v) mutable { return i++ % 4 != 3 || v == 255; }));
         const uint64_t pixels = uint64_t(c.width) * c.height;
         const uint64_t payload = c.type == 13   ? 2 * pixels
                                  : c.type == 1  ? 3 * pixels

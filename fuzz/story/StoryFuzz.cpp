@@ -1,6 +1,6 @@
 // Compiled scripts from anywhere through the story: whatever the bytes, the
 // machine either refuses them or steps through them for a second of frames
-// frames without reading or writing outside its tables.
+// without reading or writing outside its tables.
 #include <memory>
 #include <vector>
 
@@ -27,7 +27,8 @@ struct Rig : SizedScreen {
                 {[this] { return platform.Tick(); }, [this](uint32_t ms) { platform.Sleep(ms); }}),
           bgm(mixer, [this] { return platform.Tick(); }),
           story({platform, graphics, archives, settings, tick, mixer, bgm, gameMode, modeStep, fatalFlags,
-                 [this] { return vn::EffectKeys{left, right, c, tapped, false, true}; }}) {
+                 [this] { return vn::EffectKeys{left, right, c, tapped, false, true}; },
+                 [this] { return vn::MessageKeys{up, down, left, right, start, c, a, tapped, 160, 120, skipping}; }}) {
         mixer.Open(nullptr);
     }
     vn::HeadlessPlatform platform;
@@ -41,7 +42,8 @@ struct Rig : SizedScreen {
     int gameMode = vn::Story::kModeScript;
     int modeStep = 0;
     uint32_t fatalFlags = 0;
-    int32_t left = 0, right = 0, c = 0, tapped = 0;
+    int32_t left = 0, right = 0, c = 0, tapped = 0, up = 0, down = 0, start = 0, a = 0;
+    bool skipping = false;
     vn::Story story;
 };
 

@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+#include "converter/pac/PacDecode.h"
+#include "converter/pac/PacEncode.h"
+#include "converter/pac/PacLayout.h"
 #include "formats/io/RecordFields.h"
 #include "formats/script/OpcodeTable.h"
 #include "formats/script/ScriptFile.h"
@@ -218,6 +221,25 @@ TEST_F(SampleGameTest, SpreadsBitmapDepthsAndWaveForms) {
     EXPECT_EQ(depths, (std::set<int>{8, 16, 24, 32}));
     for (const char* w : {"tag 1 bits 16", "tag 1 bits 8", "tag 17 bits 4", "tag 2 bits 4", "first data", "first note"})
         EXPECT_TRUE(waves.count(w)) << w;
+}
+
+// The PAC Huffman decoder reads codes through tables; on every entry of the
+// game's Huffman archives it gives the bytes the plain tree walk gives,
+// which are the entry's own.
+TEST_F(SampleGameTest, HuffmanTablesDecodeEveryEntryAsTheTreeWalk) {
+    size_t entries = 0;
+    for (const SampleArchive& a : install_->archives) {
+        if (a.method != kPacMethodHuffman) continue;
+        for (const SampleEntry& e : a.entries) {
+            const std::vector<uint8_t> stream = PacHuffmanCompress(e.bytes);
+            const auto size = static_cast<uint32_t>(e.bytes.size());
+            const auto walk = PacHuffmanWalk(stream, size);
+            ASSERT_TRUE(walk == e.bytes) << a.fileName << ": " << Cp932ToUtf8Lossy(e.name);
+            ASSERT_TRUE(PacHuffmanExpand(stream, size) == walk) << a.fileName << ": " << Cp932ToUtf8Lossy(e.name);
+            ++entries;
+        }
+    }
+    EXPECT_GT(entries, 100u);
 }
 
 // Each generator once more: the same bytes again (the whole game is made

@@ -4,8 +4,8 @@
 namespace vn {
 
 // Step 4, BG.pac.
-void RunBgStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RunPictureStep(job, source, output, PictureStep::Backgrounds);
+std::unique_ptr<EntryBatch> BgEntries(JobContext& job, PacSource source, std::string output) {
+    return PictureEntries(job, std::move(source), std::move(output), PictureStep::Backgrounds);
 }
 
 }  // namespace vn

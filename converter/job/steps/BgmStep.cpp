@@ -3,8 +3,9 @@
 namespace vn {
 
 // Step 10, BGM.pac.
-void RunBgmStep(JobContext& job, const PacSource& source, const std::string& output) {
-    WriteMp3Files(job, source, output, MusicTarget(job.settings));
+std::unique_ptr<EntryBatch> BgmEntries(JobContext& job, PacSource source, std::string output) {
+    const AudioTarget target = MusicTarget(job.settings);
+    return Mp3FileEntries(job, std::move(source), std::move(output), target);
 }
 
 }  // namespace vn

@@ -4,8 +4,8 @@
 namespace vn {
 
 // Step 7, Face.pac.
-void RunFaceStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RunPictureStep(job, source, output, PictureStep::Faces);
+std::unique_ptr<EntryBatch> FaceEntries(JobContext& job, PacSource source, std::string output) {
+    return PictureEntries(job, std::move(source), std::move(output), PictureStep::Faces);
 }
 
 }  // namespace vn

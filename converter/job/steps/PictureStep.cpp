@@ -31,33 +31,66 @@ private:
     const std::string& output_;
 };
 
+class PictureBatch : public EntryBatch {
+public:
+    PictureBatch(JobContext& job, PacSource source, std::string output, PictureStep step)
+        : job_(job),
+          source_(std::move(source)),
+          output_(std::move(output)),
+          step_(step),
+          progress_(job, source_, output_),
+          // The tables are those of the steps written before this one.
+          pictures_{job.files,      progress_,      job.settings.scalePercent, job.settings.qualityIndex,
+                    job.standTable, job.visualTable},
+          writer_(job.files),
+          results_(source_.directory.entries.size()) {}
+
+    size_t Count() const override { return results_.size(); }
+    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
+
+    bool Begin() override {
+        if (writer_.Create(output_.c_str(), static_cast<uint32_t>(Count()))) return true;
+        progress_.WriteFailed(output_, writer_.LastError());
+        return false;
+    }
+
+    void Convert(size_t i, EntryWorker& worker) override {
+        job_.progress.SetEntryName(source_.directory.entries[i].name);
+        results_[i] = ConvertPictureArchiveEntry(step_, pictures_, source_.path.c_str(), source_.directory,
+                                                 static_cast<uint32_t>(i), worker.compressor);
+    }
+
+    bool Write(size_t i) override {
+        const PictureEntryResult result = std::move(results_[i]);
+        // Unfinished, the archive is discarded rather than left half written.
+        if (!WritePictureEntry(progress_, writer_, static_cast<uint32_t>(i), source_.directory.entries[i], result)) {
+            return false;
+        }
+        job_.progress.AddDone();
+        return true;
+    }
+
+    bool Finish() override {
+        if (writer_.Finish()) return true;
+        progress_.WriteFailed(output_, writer_.LastError());
+        return false;
+    }
+
+private:
+    JobContext& job_;
+    const PacSource source_;
+    const std::string output_;
+    const PictureStep step_;
+    JobPictureProgress progress_;
+    const PictureArchiveJob pictures_;
+    MlzWriter writer_;
+    std::vector<PictureEntryResult> results_;
+};
+
 }  // namespace
 
-void RunPictureStep(JobContext& job, const PacSource& source, const std::string& output, PictureStep step) {
-    JobPictureProgress progress(job, source, output);
-    const PictureArchiveJob pictures{
-        job.files, progress, job.settings.scalePercent, job.settings.qualityIndex, job.standTable, job.visualTable};
-    const auto& entries = source.directory.entries;
-    MlzWriter writer(job.files);
-    if (!writer.Create(output.c_str(), static_cast<uint32_t>(entries.size()))) {
-        return progress.WriteFailed(output, writer.LastError());
-    }
-    std::vector<PictureEntryResult> results(entries.size());
-    bool written = true;
-    const auto convert = [&](size_t i, EntryWorker& worker) {
-        job.progress.SetEntryName(entries[i].name);
-        results[i] = ConvertPictureArchiveEntry(step, pictures, source.path.c_str(), source.directory,
-                                                static_cast<uint32_t>(i), worker.compressor);
-    };
-    const auto write = [&](size_t i) {
-        const PictureEntryResult result = std::move(results[i]);
-        // Unfinished, the archive is discarded rather than left half written.
-        written = WritePictureEntry(progress, writer, static_cast<uint32_t>(i), entries[i], result);
-        if (written) job.progress.AddDone();
-        return written;
-    };
-    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
-    if (written && !writer.Finish()) progress.WriteFailed(output, writer.LastError());
+std::unique_ptr<EntryBatch> PictureEntries(JobContext& job, PacSource source, std::string output, PictureStep step) {
+    return std::make_unique<PictureBatch>(job, std::move(source), std::move(output), step);
 }
 
 }  // namespace vn

@@ -1,6 +1,7 @@
 #pragma once
 // Steps 4 to 9: the picture archives, converted by converter/picture.
 
+#include <memory>
 #include <string>
 
 #include "converter/job/JobContext.h"
@@ -8,6 +9,6 @@
 
 namespace vn {
 
-void RunPictureStep(JobContext& job, const PacSource& source, const std::string& output, PictureStep step);
+std::unique_ptr<EntryBatch> PictureEntries(JobContext& job, PacSource source, std::string output, PictureStep step);
 
 }  // namespace vn

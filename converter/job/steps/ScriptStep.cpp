@@ -2,8 +2,9 @@
 
 namespace vn {
 
-void RunScriptStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RepackEntries(job, source, output, true, nullptr);
+// Step 2, Script.pac: every entry, or its override from Update.pac.
+std::unique_ptr<EntryBatch> ScriptEntries(JobContext& job, PacSource source, std::string output) {
+    return RepackEntries(job, std::move(source), std::move(output), true, nullptr);
 }
 
 }  // namespace vn

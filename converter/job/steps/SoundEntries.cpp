@@ -63,68 +63,121 @@ AudioTarget MusicTarget(const JobSettings& s) { return {s.musicBitrateIndex, s.m
 
 AudioTarget VoiceTarget(const JobSettings& s) { return {s.voiceBitrateIndex, s.voiceRateIndex, false}; }
 
-void WriteMp3Files(JobContext& job, const PacSource& source, const std::string& folder, const AudioTarget& target) {
-    const auto& entries = source.directory.entries;
-    std::vector<std::optional<std::string>> names;
-    for (const PacEntry& entry : entries) names.push_back(Mp3EntryName(entry.name));
-    std::vector<EncodedSound> sounds(entries.size());
-    const auto convert = [&](size_t i, EntryWorker& worker) {
-        job.progress.SetEntryName(entries[i].name);
-        // The name comes from the archive: it must not point outside the folder.
-        if (!names[i]) return;
-        sounds[i] = EntryMp3(job, source, entries[i], target, worker);
-    };
-    const auto write = [&](size_t i) {
-        const EncodedSound sound = std::move(sounds[i]);
-        if (!names[i]) {
-            NoteRefusedName(job, source, entries[i], "is not a plain file name");
-        } else {
-            NoteSound(job, source, entries[i], sound);
-            if (!WriteFile(job, JoinPath(folder, names[i]->c_str()), sound.mp3)) return false;
-        }
-        job.progress.AddDone();
-        return true;
-    };
-    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
-}
+namespace {
 
-void WriteMp3Archive(JobContext& job, const PacSource& source, const std::string& output, const AudioTarget& target) {
-    const auto& entries = source.directory.entries;
-    std::vector<std::optional<std::string>> names;
-    uint32_t kept = 0;
-    for (const PacEntry& entry : entries) {
-        auto name = Mp3EntryName(entry.name);
-        if (name && name->size() >= kMlzNameSize) name.reset();
-        kept += name ? 1 : 0;
-        names.push_back(std::move(name));
+// Steps 10 to 12.
+class Mp3FileBatch : public EntryBatch {
+public:
+    Mp3FileBatch(JobContext& job, PacSource source, std::string folder, const AudioTarget& target)
+        : job_(job), source_(std::move(source)), folder_(std::move(folder)), target_(target) {
+        for (const PacEntry& entry : source_.directory.entries) names_.push_back(Mp3EntryName(entry.name));
+        sounds_.resize(names_.size());
     }
-    MlzWriter writer(job.files);
-    if (!writer.Create(output.c_str(), kept)) return job.WriteFailed(output, writer.LastError());
-    std::vector<EncodedSound> sounds(entries.size());
-    const auto convert = [&](size_t i, EntryWorker& worker) {
-        job.progress.SetEntryName(entries[i].name);
-        if (!names[i]) return;
-        sounds[i] = EntryMp3(job, source, entries[i], target, worker);
-    };
-    uint32_t index = 0;
-    bool written = true;
-    const auto write = [&](size_t i) {
-        const EncodedSound sound = std::move(sounds[i]);
-        if (!names[i]) {
-            NoteRefusedName(job, source, entries[i], "is not a plain file name of at most 63 bytes");
+    size_t Count() const override { return names_.size(); }
+    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
+
+    void Convert(size_t i, EntryWorker& worker) override {
+        job_.progress.SetEntryName(source_.directory.entries[i].name);
+        // The name comes from the archive: it must not point outside the folder.
+        if (!names_[i]) return;
+        sounds_[i] = EntryMp3(job_, source_, source_.directory.entries[i], target_, worker);
+    }
+
+    bool Write(size_t i) override {
+        const PacEntry& entry = source_.directory.entries[i];
+        const EncodedSound sound = std::move(sounds_[i]);
+        if (!names_[i]) {
+            NoteRefusedName(job_, source_, entry, "is not a plain file name");
         } else {
-            NoteSound(job, source, entries[i], sound);
+            NoteSound(job_, source_, entry, sound);
+            if (!WriteFile(job_, JoinPath(folder_, names_[i]->c_str()), sound.mp3)) return false;
+        }
+        job_.progress.AddDone();
+        return true;
+    }
+
+private:
+    JobContext& job_;
+    const PacSource source_;
+    const std::string folder_;
+    const AudioTarget target_;
+    std::vector<std::optional<std::string>> names_;
+    std::vector<EncodedSound> sounds_;
+};
+
+// Step 13.
+class Mp3ArchiveBatch : public EntryBatch {
+public:
+    Mp3ArchiveBatch(JobContext& job, PacSource source, std::string output, const AudioTarget& target)
+        : job_(job), source_(std::move(source)), output_(std::move(output)), target_(target), writer_(job.files) {
+        for (const PacEntry& entry : source_.directory.entries) {
+            auto name = Mp3EntryName(entry.name);
+            if (name && name->size() >= kMlzNameSize) name.reset();
+            kept_ += name ? 1 : 0;
+            names_.push_back(std::move(name));
+        }
+        sounds_.resize(names_.size());
+    }
+    size_t Count() const override { return names_.size(); }
+    uint64_t Cost(size_t i) const override { return source_.directory.entries[i].expandedSize; }
+
+    bool Begin() override {
+        if (writer_.Create(output_.c_str(), kept_)) return true;
+        job_.WriteFailed(output_, writer_.LastError());
+        return false;
+    }
+
+    void Convert(size_t i, EntryWorker& worker) override {
+        job_.progress.SetEntryName(source_.directory.entries[i].name);
+        if (!names_[i]) return;
+        sounds_[i] = EntryMp3(job_, source_, source_.directory.entries[i], target_, worker);
+    }
+
+    bool Write(size_t i) override {
+        const PacEntry& entry = source_.directory.entries[i];
+        const EncodedSound sound = std::move(sounds_[i]);
+        if (!names_[i]) {
+            NoteRefusedName(job_, source_, entry, "is not a plain file name of at most 63 bytes");
+        } else {
+            NoteSound(job_, source_, entry, sound);
             // Unfinished, the archive is discarded rather than left half written.
-            if (!writer.AddEntry(index++, names[i]->c_str(), sound.mp3, kMlzMethodStored)) {
-                job.WriteFailed(output + ": " + names[i]->c_str(), writer.LastError());
-                return written = false;
+            if (!writer_.AddEntry(index_++, names_[i]->c_str(), sound.mp3, kMlzMethodStored)) {
+                job_.WriteFailed(output_ + ": " + names_[i]->c_str(), writer_.LastError());
+                return false;
             }
         }
-        job.progress.AddDone();
+        job_.progress.AddDone();
         return true;
-    };
-    job.pool.Run(entries.size(), convert, write, EntryCosts(source.directory));
-    if (written && !writer.Finish()) job.WriteFailed(output, writer.LastError());
+    }
+
+    bool Finish() override {
+        if (writer_.Finish()) return true;
+        job_.WriteFailed(output_, writer_.LastError());
+        return false;
+    }
+
+private:
+    JobContext& job_;
+    const PacSource source_;
+    const std::string output_;
+    const AudioTarget target_;
+    MlzWriter writer_;
+    std::vector<std::optional<std::string>> names_;
+    uint32_t kept_ = 0;
+    uint32_t index_ = 0;  // the next archive entry
+    std::vector<EncodedSound> sounds_;
+};
+
+}  // namespace
+
+std::unique_ptr<EntryBatch> Mp3FileEntries(JobContext& job, PacSource source, std::string folder,
+                                           const AudioTarget& target) {
+    return std::make_unique<Mp3FileBatch>(job, std::move(source), std::move(folder), target);
+}
+
+std::unique_ptr<EntryBatch> Mp3ArchiveEntries(JobContext& job, PacSource source, std::string output,
+                                              const AudioTarget& target) {
+    return std::make_unique<Mp3ArchiveBatch>(job, std::move(source), std::move(output), target);
 }
 
 }  // namespace vn

@@ -4,8 +4,8 @@
 namespace vn {
 
 // Step 5, Stand.pac.
-void RunStandStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RunPictureStep(job, source, output, PictureStep::Stands);
+std::unique_ptr<EntryBatch> StandEntries(JobContext& job, PacSource source, std::string output) {
+    return PictureEntries(job, std::move(source), std::move(output), PictureStep::Stands);
 }
 
 }  // namespace vn

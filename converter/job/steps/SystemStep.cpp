@@ -4,8 +4,8 @@
 namespace vn {
 
 // Step 9, System.pac.
-void RunSystemStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RunPictureStep(job, source, output, PictureStep::System);
+std::unique_ptr<EntryBatch> SystemEntries(JobContext& job, PacSource source, std::string output) {
+    return PictureEntries(job, std::move(source), std::move(output), PictureStep::System);
 }
 
 }  // namespace vn

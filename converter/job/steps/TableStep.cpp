@@ -13,8 +13,8 @@ void KeepTables(JobContext& job, const PacEntry& entry, const std::vector<uint8_
 
 }  // namespace
 
-void RunTableStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RepackEntries(job, source, output, false, KeepTables);
+std::unique_ptr<EntryBatch> TableEntries(JobContext& job, PacSource source, std::string output) {
+    return RepackEntries(job, std::move(source), std::move(output), false, KeepTables);
 }
 
 }  // namespace vn

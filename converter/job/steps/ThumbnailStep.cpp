@@ -4,8 +4,8 @@
 namespace vn {
 
 // Step 8, Thumbnail.pac.
-void RunThumbnailStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RunPictureStep(job, source, output, PictureStep::Thumbnails);
+std::unique_ptr<EntryBatch> ThumbnailEntries(JobContext& job, PacSource source, std::string output) {
+    return PictureEntries(job, std::move(source), std::move(output), PictureStep::Thumbnails);
 }
 
 }  // namespace vn

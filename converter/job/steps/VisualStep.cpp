@@ -4,8 +4,8 @@
 namespace vn {
 
 // Step 6, Visual.pac.
-void RunVisualStep(JobContext& job, const PacSource& source, const std::string& output) {
-    RunPictureStep(job, source, output, PictureStep::Visuals);
+std::unique_ptr<EntryBatch> VisualEntries(JobContext& job, PacSource source, std::string output) {
+    return PictureEntries(job, std::move(source), std::move(output), PictureStep::Visuals);
 }
 
 }  // namespace vn

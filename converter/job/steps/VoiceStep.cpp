@@ -3,8 +3,9 @@
 namespace vn {
 
 // Step 13, Voice.pac.
-void RunVoiceStep(JobContext& job, const PacSource& source, const std::string& output) {
-    WriteMp3Archive(job, source, output, VoiceTarget(job.settings));
+std::unique_ptr<EntryBatch> VoiceEntries(JobContext& job, PacSource source, std::string output) {
+    const AudioTarget target = VoiceTarget(job.settings);
+    return Mp3ArchiveEntries(job, std::move(source), std::move(output), target);
 }
 
 }  // namespace vn

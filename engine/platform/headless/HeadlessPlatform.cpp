@@ -78,12 +78,15 @@ void HeadlessPlatform::MessageBox(const char* text, const char* caption) {
 }
 
 bool HeadlessPlatform::OpenDisplay() {
+    // A new frame buffer starts black: nothing presented before goes into it.
+    if (refresh_) refresh_(nullptr);
     display_.Open(profile_.logicalWidth, profile_.logicalHeight);
     return true;
 }
 
 uint8_t* HeadlessPlatform::BeginDraw() {
     ++beginDraws_;
+    RefreshFrameBuffer();
     return display_.Origin();
 }
 

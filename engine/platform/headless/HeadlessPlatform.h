@@ -38,6 +38,8 @@ public:
     void MessageBox(const char* text, const char* caption) override;
 
     bool OpenDisplay() override;
+    // Nobody sees the frame buffer but through Display() and screenshots.
+    bool PresentsOnDemand() const override { return true; }
     uint8_t* BeginDraw() override;
     void PresentRect(const Rect&) override { ++presentedRects_; }
     void EndDraw() override { ++endDraws_; }

@@ -64,7 +64,19 @@ std::vector<std::string> EmulatedPlatform::LibraryFolders() const {
     return folders;
 }
 
+void EmulatedPlatform::RefreshFrameBuffer() const {
+    // The frame buffer's bytes are the display's; reading them up to date
+    // changes nothing a caller of a const member could tell.
+    if (refresh_) refresh_(const_cast<EmulatedDisplay&>(display_).Origin());
+}
+
+void EmulatedPlatform::CloseDisplay() {
+    if (refresh_) refresh_(nullptr);
+    display_.Close();
+}
+
 bool EmulatedPlatform::SaveScreenshot(const std::string& hostPath) const {
+    RefreshFrameBuffer();
     RgbaImage image;
     display_.ToLandscape(image);
     return display_.IsOpen() && WritePngFile(hostPath, image);

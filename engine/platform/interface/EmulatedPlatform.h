@@ -3,6 +3,7 @@
 // program folder and its files, text conversion, screenshots, host output
 // and the device status. The drivers add the window, events and time.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,8 @@ public:
 
     const BuildProfile& Profile() const override { return profile_; }
     DisplayProperties GetDisplayProperties() const override { return display_.Properties(); }
-    void CloseDisplay() override { display_.Close(); }
+    void CloseDisplay() override;
+    void SetFrameBufferRefresh(std::function<void(uint8_t* origin)> refresh) override { refresh_ = std::move(refresh); }
     bool SaveScreenshot(const std::string& hostPath) const override;
     PlatformFiles& Files() override { return files_; }
     std::string ProgramFolder() const override { return programFolder_; }
@@ -53,15 +55,24 @@ public:
     // second). Says on standard error where it went, or why it did not.
     void SaveUserScreenshot();
 
-    const EmulatedDisplay& Display() const { return display_; }
+    // The frame buffer, brought up to date first.
+    const EmulatedDisplay& Display() const {
+        RefreshFrameBuffer();
+        return display_;
+    }
     static int BatteryPercent();
 
 protected:
+    // Has the engine convert what it presented on demand. Const: a reader
+    // sees the frame buffer as if every frame had been presented at once.
+    void RefreshFrameBuffer() const;
+
     const BuildProfile& profile_;
     EmulatedDisplay display_;
     HostPlatformFiles files_;
     std::string programFolder_;
     std::unique_ptr<GlyphRenderer> glyphs_;  // opened at the first glyph
+    std::function<void(uint8_t* origin)> refresh_;
 };
 
 }  // namespace vn

@@ -5,6 +5,7 @@
 // it: SDL (a real window) and headless (virtual clock, event file).
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -100,6 +101,14 @@ public:
     virtual void PresentRect(const Rect& logical) = 0;
     virtual void EndDraw() = 0;
     virtual void CloseDisplay() = 0;
+    // A driver whose frame buffer nobody sees between looks (the headless
+    // one) may take presented rectangles on demand: the engine then only
+    // notes them and leaves their conversion to `refresh`, which the driver
+    // calls with the frame buffer's origin (null when the display closes)
+    // before anything reads the frame buffer or draws into it. A driver
+    // that shows every frame keeps the default.
+    virtual bool PresentsOnDemand() const { return false; }
+    virtual void SetFrameBufferRefresh(std::function<void(uint8_t* origin)> refresh) {}
     // What a user sees (landscape, logical size) as a PNG file at a host
     // (UTF-8) path.
     virtual bool SaveScreenshot(const std::string& hostPath) const = 0;
