@@ -19,7 +19,11 @@ std::optional<T> Refuse(std::string* error, std::string why) {
 std::optional<PacDirectory> PacOpen(FileSystem& files, const char* path, std::string* error) {
     if (error) error->clear();
     const int64_t fileSize = files.FileSize(path);
-    if (fileSize < 0) return std::nullopt;
+    if (fileSize < 0) {
+        // Something by that name that has no size is a folder or the like.
+        if (files.FileExists(path)) return Refuse<PacDirectory>(error, "not a file");
+        return std::nullopt;
+    }
     uint8_t head[kPacHeaderSize];
     if (files.ReadAt(path, 0, head) != kPacHeaderSize) {
         return Refuse<PacDirectory>(error, "shorter than a PAC header");

@@ -43,6 +43,22 @@ TEST(PacReader, MissingFileIsNothingWithoutError) {
     EXPECT_TRUE(error.empty());
 }
 
+// A folder by the archive's name exists but has no size: it is refused by
+// name, not taken for a missing archive.
+TEST(PacReader, AFolderByTheNameIsNotAFile) {
+    struct WithFolder : MemoryFileSystem {
+        int64_t FileSize(const char* path) override {
+            return std::string(path) == "f.pac" ? -1 : MemoryFileSystem::FileSize(path);
+        }
+        bool FileExists(const char* path) override {
+            return std::string(path) == "f.pac" || MemoryFileSystem::FileExists(path);
+        }
+    } fs;
+    std::string error;
+    EXPECT_FALSE(PacOpen(fs, "f.pac", &error));
+    EXPECT_EQ(error, "not a file");
+}
+
 TEST(PacReader, RefusesDirectoriesAndEntriesOutsideTheFile) {
     MemoryFileSystem fs;
     PacWriter writer(kPacMethodStored);

@@ -10,8 +10,11 @@ bool WriteFileSafely(PlatformFiles& files, const std::string& path, std::span<co
     if (!out) return false;
     const bool written = out->Write(bytes);
     // Closed in any case; a close that fails may have lost buffered bytes.
-    if (!out->Close() || !written) return false;
-    return files.Replace(temporary.c_str(), path.c_str());
+    const bool closed = out->Close();
+    if (closed && written && files.Replace(temporary.c_str(), path.c_str())) return true;
+    // The old file stays as it was; the half-written new one goes.
+    files.Remove(temporary.c_str());
+    return false;
 }
 
 }  // namespace vn

@@ -40,6 +40,7 @@ TEST(SafeFile, EachFailingStepLeavesTheOldFileWhole) {
             break;
         }
         EXPECT_EQ(now, oldBytes) << "step " << step;
+        EXPECT_FALSE(files.FileExists(NewFileName(path).c_str())) << "step " << step;
         ASSERT_LT(step, 10) << "the write never succeeds";
     }
 }

@@ -79,7 +79,7 @@ cases=(
   "Update, Thumbnail and Face missing|d_archives_missing|||Thumbnail.pac: not found.*"
   "first voice's bytes flipped|d_voice_header||voices|left out \\(Voice.pac:$(entry_name "$w/install/Voice.pac" 0)\\)"
   "Voice.pac cut to 30 %|d_voice_cut||voices|left out \\(.*Voice.pac:"
-  "System.pac is a folder|d_pac_is_folder|||System.pac"
+  "System.pac is a folder|d_pac_is_folder|||System.pac: not a file; system pictures not converted"
   "output folder is a file|d_output_is_file|||out: Not a directory"
   "output disk full after 200 kB|d_none|full:200000||No space left on device; conversion stopped"
   "output disk full at once|d_none|full:0||No space left on device; conversion stopped"

@@ -43,6 +43,11 @@ std::unique_ptr<MappedFile> HostPlatformFiles::MapFile(const char* path) {
                                         [view, size] { ::munmap(view, size); });
 }
 
+bool HostPlatformFiles::Remove(const char* path) {
+    const auto host = HostFileSystem::HostPath(path);
+    return host && std::remove(host->c_str()) == 0;
+}
+
 bool HostPlatformFiles::Replace(const char* from, const char* to) {
     const auto source = HostFileSystem::HostPath(from);
     const auto target = HostFileSystem::HostPath(to);

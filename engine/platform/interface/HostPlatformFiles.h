@@ -22,6 +22,7 @@ public:
     bool CreateFolder(const char* path) override;
     bool FileExists(const char* path) override;
     bool Replace(const char* from, const char* to) override;
+    bool Remove(const char* path) override;
     std::unique_ptr<MappedFile> MapFile(const char* path) override;  // mmap
 
 private:

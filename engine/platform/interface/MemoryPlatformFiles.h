@@ -24,6 +24,11 @@ public:
         return memory.CreateFolder(p);
     }
     bool FileExists(const char* p) override { return !Gone(p) && memory.FileExists(p); }
+    bool Remove(const char* p) override {
+        if (!FileExists(p)) return false;
+        gone_.insert(p);
+        return true;
+    }
     bool Replace(const char* from, const char* to) override {
         if (!FileExists(from)) return false;
         const std::vector<uint8_t> bytes = memory.Bytes(from);

@@ -15,6 +15,8 @@ public:
     // Makes the file at from (fully written and closed) the file at to,
     // replacing it atomically; false when that is impossible.
     virtual bool Replace(const char* from, const char* to) = 0;
+    // Removes the file; false when there was none or it stays.
+    virtual bool Remove(const char* path) = 0;
 
     // The whole file as read-only bytes, or null when it cannot be read.
     // Here it is read into memory; a driver that can map files maps them.
