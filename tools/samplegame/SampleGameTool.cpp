@@ -210,7 +210,10 @@ int main(int argc, char** argv) {
     if (modes.check->count() > 0) return vn::Check(a.story, a.check, a.checkOptions);
     if (modes.sheet->count() > 0) return vn::ContactSheetOf(a.sheet, false);
     if (modes.sheetVga->count() > 0) return vn::ContactSheetOf(a.sheetVga, true);
-    if (modes.shotSheet->count() > 0) return vn::ShotSheetOf(a.shotSheet, a.shotSheetTitle);
+    if (modes.shotSheet->count() > 0) {
+        if (a.shotSheet.size() < 2) return vn::UsageError(app, "--shot-sheet: give OUT.png and at least one SHOT.png");
+        return vn::ShotSheetOf(a.shotSheet, a.shotSheetTitle);
+    }
     if (modes.loose->count() > 0) return vn::WriteLooseGame(a.story, a.loose);
     return vn::Generate(a.story, a.install, modes.summary->count() > 0);
 }
