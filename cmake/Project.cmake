@@ -120,6 +120,26 @@ function(vn_add_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# vn_add_sample_test(NAME TEST test SOURCES... LIBS... DEFINES... DEPENDS...):
+# a GoogleTest executable that works on the converted sample game (fixture
+# sample_data, its folder in VN_SAMPLE_DATA), run as the one ctest test.
+function(vn_add_sample_test name)
+  if(NOT VN_TESTS OR VN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TEST" "SOURCES;LIBS;DEFINES;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${VN_TEST_INCLUDE_ROOTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ${T_DEFINES})
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${T_TEST} COMMAND ${name})
+  set_tests_properties(${T_TEST} PROPERTIES FIXTURES_REQUIRED sample_data
+    ENVIRONMENT VN_SAMPLE_DATA=${CMAKE_BINARY_DIR}/sample-data)
+endfunction()
+
 # vn_add_fuzzer(NAME SOURCES... LIBS libs...): a libFuzzer target, built only
 # in the fuzz configuration.
 function(vn_add_fuzzer name)

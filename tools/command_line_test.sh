@@ -16,7 +16,7 @@ help_rows=(
   "rbp -h,--help --version info decode encode SOURCE IN --tint --quality --placement --source --mask --keep-jpeg"
   "pac -h,--help --version list extract pack --method"
   "samplegame -h,--help --version OUTDIR --story --loose --summary --check --vga --no-sounds --no-voices
-   --contact-sheet --contact-sheet-vga"
+   --contact-sheet --contact-sheet-vga --shot-sheet --sheet-title"
   "vnscript -h,--help --version asm dis ops"
   "jmv -h,--help --version make info --fps --quality"
   "vnsave -h,--help --version dump picture"
@@ -49,7 +49,7 @@ usage_errors=(
   "mlz" "mlz bogus" "mlz list" "mlz list --store a.mlz" "mlz extract a.mlz"
   "rbp decode a b --tint 0x1000000" "rbp encode a b --placement 3" "rbp encode a b --quality 4" "rbp info a b"
   "pac pack out.pac" "pac pack out.pac --method 3" "pac list"
-  "samplegame" "samplegame --check" "samplegame --vga out" "samplegame --contact-sheet a" "samplegame --summary out"
+  "samplegame" "samplegame --check" "samplegame --vga out" "samplegame --contact-sheet a" "samplegame --shot-sheet out.png" "samplegame --summary out"
   "vnscript" "vnscript asm a.vns" "vnscript dis" "jmv make out.jmv a.png" "jmv make out.jmv --fps 61 a.png" "jmv info"
   "vnsave" "vnsave dump" "vnsave picture a.dat" "vnsave dump a b"
 )

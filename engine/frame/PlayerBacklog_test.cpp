@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/frame/PlayerRun.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "host/Png.h"
 
 namespace vn::test {

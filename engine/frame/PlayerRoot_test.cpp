@@ -1,7 +1,7 @@
 // Where a player keeps its files, and what F12 writes there.
 #include <gtest/gtest.h>
 
-#include "engine/frame/PlayerRun.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "host/Png.h"
 
 namespace vn::test {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/frame/PlayerRun.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "host/Png.h"
 
 namespace vn::test {

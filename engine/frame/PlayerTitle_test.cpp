@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/frame/GameSystem.h"
-#include "engine/frame/PlayerRun.h"
 #include "engine/platform/headless/EventScript.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "host/HostFileSystem.h"
 #include "host/Png.h"
 

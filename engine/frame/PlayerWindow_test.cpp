@@ -1,7 +1,7 @@
 // The SDL build in a real window, under Xvfb.
 #include <gtest/gtest.h>
 
-#include "engine/frame/PlayerRun.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "host/Png.h"
 
 namespace vn::test {

@@ -1,7 +1,7 @@
 // The headless player end to end, as a user runs it.
 #include <gtest/gtest.h>
 
-#include "engine/frame/PlayerRun.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "host/Png.h"
 
 namespace vn::test {

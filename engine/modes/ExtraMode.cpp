@@ -11,6 +11,51 @@ constexpr uint32_t kFadeMs = 1000;
 
 }  // namespace
 
+void ExtraMode::Step() {
+    int& step = links_.step;
+    switch (step) {
+        case 0:
+            Build();
+            StartFade();
+            step = 1;
+            break;
+        case 1:
+            if (FadeIn()) step = 2;
+            break;
+        case 30:
+            if (FadeOut()) ReturnToTitle();
+            break;
+        default: Run(step); break;
+    }
+}
+
+void ExtraMode::MoveCursor(MessageKeys& keys, const std::vector<bool>& open, int total) {
+    int next = cursor_;
+    if (MessageKeys::Pressed(keys.countUp)) {
+        next = CursorUp(next, open, total);
+        keys.countUp = 0;
+    }
+    if (MessageKeys::Pressed(keys.countDown)) {
+        next = CursorDown(next, open, total);
+        keys.countDown = 0;
+    }
+    if (keys.tapped != 0) next = PositionAt(keys);
+    if (next == cursor_) return;
+    cursor_ = next;
+    PlaceCursor();
+}
+
+void ExtraMode::ThumbnailCursor(int index, int slot, int x, int y, int priority) {
+    links_.graphics.sprites.Show(index, slot, 0, 0, kThumbWidth + 4, kThumbHeight + 4, x - 2, y - 2, 0, 0, priority,
+                                 links_.fatalFlags);
+}
+
+void ExtraMode::LeaveForTitle() {
+    links_.voice.Play(kBackVoice, true);
+    StartFade();
+    links_.step = 30;
+}
+
 int ExtraMode::CursorUp(int cursor, const std::vector<bool>& open, int total) {
     const int places = static_cast<int>(open.size());
     const int last = total - 1;

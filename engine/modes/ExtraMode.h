@@ -43,11 +43,21 @@ struct ThumbnailRange {
 
 class ExtraMode {
 public:
+    virtual ~ExtraMode() = default;
+
+    // One frame of the mode. Step 0 builds the screen and fades in over a
+    // second (step 1) to the mode's own steps from 2; step 30 fades out
+    // to the title.
+    void Step();
+
+    int Cursor() const { return cursor_; }
+
     static constexpr int kNone = 100;  // no cursor
     static constexpr int kTitleMode = 0, kTitleReturnStep = 40;
     static constexpr int kBackVoice = SystemVoice::kBack;
     static constexpr int kThumbWidth = 128, kThumbHeight = 96;
     static constexpr uint32_t kThumbMs = 1000;  // each thumbnail of an animated place
+    static constexpr uint32_t kCursorGrey = 0x808080;
 
     // The cursor over places 0 … open.size() − 1 (only open ones can be
     // chosen) followed by buttons up to total − 1. Up: a button steps
@@ -66,6 +76,27 @@ public:
 
 protected:
     explicit ExtraMode(const ExtraLinks& links) : links_(links) {}
+
+    // The screen of step 0, at level 0.
+    virtual void Build() = 0;
+    // The mode's own steps (2 and up, but for 30).
+    virtual void Run(int& step) = 0;
+    // The cursor's sprite for cursor_ (none for kNone).
+    virtual void PlaceCursor() = 0;
+    // The position under the pen, or kNone.
+    virtual int PositionAt(const MessageKeys& keys) const = 0;
+
+    // Up and Down (consumed) walk the cursor over the open places and the
+    // buttons up to total − 1; a tap puts it where the pen is. A cursor
+    // that moved is placed again.
+    void MoveCursor(MessageKeys& keys, const std::vector<bool>& open, int total);
+    // The thumbnail frame (slot's picture) around a place at (x, y).
+    void ThumbnailCursor(int index, int slot, int x, int y, int priority);
+    // The return button, common to the modes: its hit test and its box.
+    bool HitReturn(const MessageKeys& keys) const { return Hit(keys, 608, 9, 30, 20); }
+    void ReturnCursor(int index, int priority) { CursorBox(index, 608, 9, 30, 20, kCursorGrey, priority); }
+    // The return chosen: the mascot's "back" and the fade out of step 30.
+    void LeaveForTitle();
 
     // Sprites 0-511 gone, picture slots 0-127 freed.
     void Clear();
@@ -97,6 +128,7 @@ protected:
     void LoadThumbnails(const std::vector<int>& visuals, const ThumbnailRange& range);
 
     ExtraLinks links_;
+    int cursor_ = kNone;
 
 private:
     uint32_t fadeStart_ = 0;

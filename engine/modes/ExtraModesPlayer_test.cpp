@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "engine/story/StoryRig_test.h"
 #include "formats/info/InfoTables.h"
 #include "formats/mlz/MlzArchive.h"
@@ -48,25 +49,6 @@ struct Build {
 };
 constexpr Build kSmall{"320x240", VN_PLAYER_SIGMARION3, "320x240", 2};
 constexpr Build kLarge{"640x480", VN_PLAYER_POCKETPC, "640x480", 1};
-
-std::string ReadText(const fs::path& p) {
-    const auto bytes = ReadBytes(p);
-    return {bytes.begin(), bytes.end()};
-}
-
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
-std::string Pinned(const std::string& name) {
-    std::istringstream lines(ReadText(VN_EXTRAS_PIN));
-    for (std::string key, hash; lines >> key >> hash;) {
-        if (key == name) return hash;
-    }
-    return "";
-}
 
 // Gallery page 0: {6, 7, 8}, {9}, {10, 12}, {11}; page 1: {12}. Scenes:
 // {6, 7}, {8}, {0}, {1}, … one background each after that.
@@ -142,8 +124,7 @@ protected:
             std::string(build->player) + " --headless --root " + root.string() + " --start-mode " + mode +
             (setup ? " --start-script setup.bin" : "") + " --frames " + std::to_string(frames) + " --events " +
             (root / "events.txt").string() + args + " " + more + " 2>" + (root / "err.txt").string();
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(root / "err.txt");
+        ASSERT_EQ(RunCommand(command), 0) << ReadText(root / "err.txt");
     }
     // "FRAME tap X Y" at a design point.
     std::string Tap(uint32_t frame, int x, int y) const {
@@ -151,9 +132,7 @@ protected:
                std::to_string(y / build->half) + "\n";
     }
     static std::string Key(uint32_t frame, const char* key) { return std::to_string(frame) + " key " + key + "\n"; }
-    nlohmann::json Dump(uint32_t frame) {
-        return nlohmann::json::parse(ReadText(root / ("d" + std::to_string(frame) + ".json")));
-    }
+    nlohmann::json Dump(uint32_t frame) { return ReadDump(root / ("d" + std::to_string(frame) + ".json")); }
     static nlohmann::json SpriteAt(const nlohmann::json& dump, int index) {
         for (const auto& s : dump["graphics"]["sprites"])
             if (s["slot"] == index) return s;
@@ -176,9 +155,8 @@ protected:
         fs::copy_file(root / "shot.png", shot, fs::copy_options::overwrite_existing);
         const auto image = ReadPngFile(shot.string());
         ASSERT_TRUE(image) << shot;
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(image->rgba)));
-        EXPECT_EQ(hex, Pinned(name)) << "pinned in " << VN_EXTRAS_PIN << ", shot " << shot;
+        EXPECT_EQ(Hex(Fnv1a(std::string(image->rgba.begin(), image->rgba.end()))), PinnedHash(VN_EXTRAS_PIN, name))
+            << "pinned in " << VN_EXTRAS_PIN << ", shot " << shot;
     }
 
     const Build* build = nullptr;
@@ -458,8 +436,7 @@ TEST_F(ExtraModesPlayer, AnUnknownStartModeIsNamed) {
     Prepare(kSmall);
     const std::string command = std::string(kSmall.player) + " --headless --root " + root.string() +
                                 " --start-mode attic --frames 5 2>" + (root / "err.txt").string();
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(RunCommand(command), 1);
     const std::string err = ReadText(root / "err.txt");
     EXPECT_NE(err.find("--start-mode attic: no such mode"), std::string::npos) << err;
     EXPECT_NE(err.find("soundRoom"), std::string::npos) << err;

@@ -1,7 +1,7 @@
 // The eye catch through the headless player on the sample game's pictures
 // (fixture sample_data), with a script assembled by vnscript: its steps on
 // the virtual clock, the chapter words, the date glyphs, a tap ending it,
-// and a frame of it pinned beside this test.
+// and a frame of it with the date on both screens pinned beside this test.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/modes/EyeCatch.h"
+#include "engine/platform/headless/PlayerRun_test.h"
 #include "engine/story/StoryRig_test.h"
 #include "host/Png.h"
 
@@ -26,35 +27,24 @@ const char* const kScript =
     "    Yield\n"
     "    Jump rest\n";
 
-std::string ReadText(const fs::path& p) {
-    const auto bytes = ReadBytes(p);
-    return {bytes.begin(), bytes.end()};
-}
-
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
-std::string Pinned(const std::string& name) {
-    std::istringstream lines(ReadText(VN_EYECATCH_PIN));
-    for (std::string key, hash; lines >> key >> hash;) {
-        if (key == name) return hash;
-    }
-    return "";
-}
+struct Build {
+    const char* name;
+    const char* player;
+};
+constexpr Build kSmall{"320x240", VN_PLAYER_SIGMARION3};
+constexpr Build kLarge{"640x480", VN_PLAYER_POCKETPC};
 
 class EyeCatchPlayer : public ::testing::Test {
 protected:
-    void Prepare(int month) {
+    void Prepare(int month, const Build& b = kSmall) {
+        build = &b;
         const char* data = std::getenv("VN_SAMPLE_DATA");
         ASSERT_NE(data, nullptr) << "run through ctest (fixture sample_data)";
         root = fs::temp_directory_path() / ("vn_eyecatch_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
-        fs::copy(fs::path(data) / "320x240" / "data", root / "data", fs::copy_options::recursive);
+        fs::copy(fs::path(data) / b.name / "data", root / "data", fs::copy_options::recursive);
         std::string script = kScript;
         script.replace(script.find("MONTH"), 5, std::to_string(month));
         WriteArchive(root / "data" / "Script.mlz", {{"a.bin", Assemble(root, script)}});
@@ -62,18 +52,15 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     void Play(uint32_t frames, const std::string& args) {
-        const std::string command = std::string(VN_PLAYER_SIGMARION3) + " --headless --root " + root.string() +
+        const std::string command = std::string(build->player) + " --headless --root " + root.string() +
                                     " --start-script a.bin --frames " + std::to_string(frames) + " " + args + " 2>" +
                                     (root / "err.txt").string();
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(root / "err.txt");
+        ASSERT_EQ(RunCommand(command), 0) << ReadText(root / "err.txt");
     }
     std::string DumpAt(uint32_t frame) {
         return " --dump-at " + std::to_string(frame) + ":" + (root / ("d" + std::to_string(frame) + ".json")).string();
     }
-    nlohmann::json Dump(uint32_t frame) {
-        return nlohmann::json::parse(ReadText(root / ("d" + std::to_string(frame) + ".json")));
-    }
+    nlohmann::json Dump(uint32_t frame) { return ReadDump(root / ("d" + std::to_string(frame) + ".json")); }
     static int Word(const nlohmann::json& dump, int index) { return dump["story"]["variables"][index]; }
     static bool HasSprite(const nlohmann::json& dump, int index) {
         for (const auto& s : dump["graphics"]["sprites"])
@@ -81,6 +68,7 @@ protected:
         return false;
     }
 
+    const Build* build = nullptr;
     fs::path root;
 };
 
@@ -153,9 +141,24 @@ TEST_F(EyeCatchPlayer, RunsItsStepsAndSetsTheChapter) {
 
     const auto image = ReadPngFile(shot.string());
     ASSERT_TRUE(image);
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(image->rgba)));
-    EXPECT_EQ(hex, Pinned("date-320x240")) << "pinned in " << VN_EYECATCH_PIN << ", shot " << shot;
+    EXPECT_EQ(Hex(Fnv1a(std::string(image->rgba.begin(), image->rgba.end()))),
+              PinnedHash(VN_EYECATCH_PIN, "date-320x240"))
+        << "pinned in " << VN_EYECATCH_PIN << ", shot " << shot;
+}
+
+// The date at 640 × 480: its glyphs at their design size, pinned.
+TEST_F(EyeCatchPlayer, TheDateOnTheLargeScreenIsPinned) {
+    Prepare(12, kLarge);
+    const fs::path shot = fs::temp_directory_path() / "vn_eyecatch_date-640x480.png";
+    Play(210, " --shot 200:" + shot.string() + DumpAt(200));
+    EXPECT_EQ(Dump(200)["story"]["eyeCatchSide"]["glyphs"], 5);
+    EXPECT_TRUE(Dump(200)["story"]["eyeCatchSide"]["assembled"]);
+    const auto image = ReadPngFile(shot.string());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(Hex(Fnv1a(std::string(image->rgba.begin(), image->rgba.end()))),
+              PinnedHash(VN_EYECATCH_PIN, "date-640x480"))
+        << "pinned in " << VN_EYECATCH_PIN << ", shot " << shot;
 }
 
 TEST_F(EyeCatchPlayer, MonthZeroShowsNoDateAndKeepsTheChapterDate) {

@@ -12,7 +12,6 @@ constexpr int kBackgroundSprite = 10, kFirstPageSprite = 11, kReturnSprite = 24,
 constexpr int kCursorSprite = 30, kViewSprite = 31, kFirstPlaceSprite = 32;
 constexpr int kBackgroundPriority = 64, kButtonPriority = 56, kTitlePriority = 52, kPlacePriority = 48;
 constexpr int kCursorPriority = 32, kViewPriority = 16;
-constexpr uint32_t kCursorGrey = 0x808080;
 
 // Where a viewed picture is looked for: the event pictures, then the
 // backgrounds (a gallery table may list a background's record).
@@ -24,21 +23,16 @@ int PageButtonY(int p) { return 56 + 32 * p; }
 
 }  // namespace
 
-void Gallery::Step() {
-    int& step = links_.step;
+void Gallery::Build() {
+    links_.bgm.Stop();
+    links_.graphics.level = 0;
+    cursor_ = kNone;
+    viewing_ = -1;
+    BuildPage(0);
+}
+
+void Gallery::Run(int& step) {
     switch (step) {
-        case 0:
-            links_.bgm.Stop();
-            links_.graphics.level = 0;
-            cursor_ = kNone;
-            viewing_ = -1;
-            BuildPage(0);
-            StartFade();
-            step = 1;
-            break;
-        case 1:
-            if (FadeIn()) step = 2;
-            break;
         case 2: Choose(); break;
         case 20: ViewNext(); break;
         case 21: {
@@ -46,9 +40,6 @@ void Gallery::Step() {
             if (TakeConfirm(keys)) step = 20;
             break;
         }
-        case 30:
-            if (FadeOut()) ReturnToTitle();
-            break;
         default: break;
     }
 }
@@ -117,38 +108,24 @@ int Gallery::PositionAt(const MessageKeys& keys) const {
     for (int p = 0; p < kPages; ++p) {
         if (Hit(keys, 608, PageButtonY(p), 32, 32)) return kFirstPageButton + p;
     }
-    return Hit(keys, 608, 9, 30, 20) ? kReturn : kNone;
+    return HitReturn(keys) ? kReturn : kNone;
 }
 
 void Gallery::PlaceCursor() {
     SpriteTable& sprites = links_.graphics.sprites;
     sprites.Delete(kCursorSprite, true);
     if (cursor_ >= 0 && cursor_ < kFirstPageButton) {
-        sprites.Show(kCursorSprite, kCursorSlot, 0, 0, 132, 100, PlaceX(cursor_) - 2, PlaceY(cursor_) - 2, 0, 0,
-                     kCursorPriority, links_.fatalFlags);
+        ThumbnailCursor(kCursorSprite, kCursorSlot, PlaceX(cursor_), PlaceY(cursor_), kCursorPriority);
     } else if (cursor_ >= kFirstPageButton && cursor_ < kReturn) {
         CursorBox(kCursorSprite, 608, PageButtonY(cursor_ - kFirstPageButton), 32, 32, kCursorGrey, kCursorPriority);
     } else if (cursor_ == kReturn) {
-        CursorBox(kCursorSprite, 608, 9, 30, 20, kCursorGrey, kCursorPriority);
+        ReturnCursor(kCursorSprite, kCursorPriority);
     }
 }
 
 void Gallery::Choose() {
     MessageKeys keys = links_.input();
-    int next = cursor_;
-    if (MessageKeys::Pressed(keys.countUp)) {
-        next = CursorUp(next, OpenPlaces(), kPositions);
-        keys.countUp = 0;
-    }
-    if (MessageKeys::Pressed(keys.countDown)) {
-        next = CursorDown(next, OpenPlaces(), kPositions);
-        keys.countDown = 0;
-    }
-    if (keys.tapped != 0) next = PositionAt(keys);
-    if (next != cursor_) {
-        cursor_ = next;
-        PlaceCursor();
-    }
+    MoveCursor(keys, OpenPlaces(), kPositions);
     if (!TakeConfirm(keys)) return;
     if (Open(cursor_)) {
         viewing_ = cursor_;
@@ -160,9 +137,7 @@ void Gallery::Choose() {
         BuildPage(cursor_ - kFirstPageButton);
         PlaceCursor();
     } else if (cursor_ == kReturn) {
-        links_.voice.Play(kBackVoice, true);
-        StartFade();
-        links_.step = 30;
+        LeaveForTitle();
     }
 }
 

@@ -27,11 +27,7 @@ public:
 
     Gallery(const ExtraLinks& links, const StoryRecords& records) : ExtraMode(links), records_(records) {}
 
-    // One frame of the mode.
-    void Step();
-
     int Page() const { return page_; }
-    int Cursor() const { return cursor_; }
     nlohmann::json Dump(const Platform& platform) const;
 
 private:
@@ -41,18 +37,19 @@ private:
         ThumbnailRange thumbnails;
     };
 
+    void Build() override;
+    void Run(int& step) override;
     void BuildPage(int page);
     void ListGroups(int page);
     void Choose();
     void ViewNext();
-    void PlaceCursor();
-    int PositionAt(const MessageKeys& keys) const;
+    void PlaceCursor() override;
+    int PositionAt(const MessageKeys& keys) const override;
     std::vector<bool> OpenPlaces() const;
     bool Open(int group) const { return group >= 0 && group < kPlaces[page_] && !groups_[group].names.empty(); }
 
     const StoryRecords& records_;
     int page_ = 0;
-    int cursor_ = kNone;
     int viewing_ = -1;  // the group viewed
     int viewed_ = 0;    // its pictures shown so far
     std::array<Group, kGroups> groups_;

@@ -10,7 +10,6 @@ namespace {
 constexpr int kBackgroundSlot = 10, kButtonSlot = 11, kCursorSlot = 12, kEmptySlot = 13;
 constexpr int kBackgroundSprite = 10, kReturnSprite = 13, kCursorSprite = 16, kFirstSceneSprite = 32;
 constexpr int kBackgroundPriority = 64, kButtonPriority = 56, kScenePriority = 48, kCursorPriority = 32;
-constexpr uint32_t kCursorGrey = 0x808080;
 
 int SceneX(int k) { return 40 + 144 * (k % 4); }
 int SceneY(int k) { return 56 + 104 * (k / 4); }
@@ -19,25 +18,13 @@ int SceneY(int k) { return 56 + 104 * (k / 4); }
 
 std::string SceneReplay::ScriptName(int scene) { return FormatString("Replay%z2.bin", {scene + 1}); }
 
-void SceneReplay::Step() {
-    int& step = links_.step;
+void SceneReplay::Run(int& step) {
     switch (step) {
-        case 0:
-            Build();
-            StartFade();
-            step = 1;
-            break;
-        case 1:
-            if (FadeIn()) step = 2;
-            break;
         case 2: Choose(); break;
         case 20:
             if (FadeOut()) step = 21;
             break;
         case 21: Play(); break;
-        case 30:
-            if (FadeOut()) ReturnToTitle();
-            break;
         default: break;
     }
 }
@@ -88,45 +75,29 @@ int SceneReplay::PositionAt(const MessageKeys& keys) const {
     for (int k = 0; k < kScenes; ++k) {
         if (scenes_[k].open && Hit(keys, SceneX(k), SceneY(k), kThumbWidth, kThumbHeight)) return k;
     }
-    return Hit(keys, 608, 9, 30, 20) ? kReturn : kNone;
+    return HitReturn(keys) ? kReturn : kNone;
 }
 
 void SceneReplay::PlaceCursor() {
     SpriteTable& sprites = links_.graphics.sprites;
     sprites.Delete(kCursorSprite, true);
     if (cursor_ >= 0 && cursor_ < kScenes) {
-        sprites.Show(kCursorSprite, kCursorSlot, 0, 0, 132, 100, SceneX(cursor_) - 2, SceneY(cursor_) - 2, 0, 0,
-                     kCursorPriority, links_.fatalFlags);
+        ThumbnailCursor(kCursorSprite, kCursorSlot, SceneX(cursor_), SceneY(cursor_), kCursorPriority);
     } else if (cursor_ == kReturn) {
-        CursorBox(kCursorSprite, 608, 9, 30, 20, kCursorGrey, kCursorPriority);
+        ReturnCursor(kCursorSprite, kCursorPriority);
     }
 }
 
 void SceneReplay::Choose() {
     MessageKeys keys = links_.input();
-    int next = cursor_;
-    if (MessageKeys::Pressed(keys.countUp)) {
-        next = CursorUp(next, OpenScenes(), kPositions);
-        keys.countUp = 0;
-    }
-    if (MessageKeys::Pressed(keys.countDown)) {
-        next = CursorDown(next, OpenScenes(), kPositions);
-        keys.countDown = 0;
-    }
-    if (keys.tapped != 0) next = PositionAt(keys);
-    if (next != cursor_) {
-        cursor_ = next;
-        PlaceCursor();
-    }
+    MoveCursor(keys, OpenScenes(), kPositions);
     if (!TakeConfirm(keys)) return;
     if (cursor_ >= 0 && cursor_ < kScenes && scenes_[cursor_].open) {
         chosen_ = cursor_;
         StartFade();
         links_.step = 20;
     } else if (cursor_ == kReturn) {
-        links_.voice.Play(kBackVoice, true);
-        StartFade();
-        links_.step = 30;
+        LeaveForTitle();
     }
 }
 

@@ -31,12 +31,8 @@ public:
     SceneReplay(const ExtraLinks& links, const SceneFlags& sceneFlags, std::function<bool(const std::string&)> play)
         : ExtraMode(links), sceneFlags_(sceneFlags), play_(std::move(play)) {}
 
-    // One frame of the mode.
-    void Step();
-
     // "Replay01.bin" for scene 0.
     static std::string ScriptName(int scene);
-    int Cursor() const { return cursor_; }
     nlohmann::json Dump() const;
 
 private:
@@ -46,16 +42,16 @@ private:
         ThumbnailRange thumbnails;
     };
 
-    void Build();
+    void Build() override;
+    void Run(int& step) override;
     void Choose();
     void Play();
-    void PlaceCursor();
-    int PositionAt(const MessageKeys& keys) const;
+    void PlaceCursor() override;
+    int PositionAt(const MessageKeys& keys) const override;
     std::vector<bool> OpenScenes() const;
 
     const SceneFlags& sceneFlags_;
     std::function<bool(const std::string&)> play_;
-    int cursor_ = kNone;
     int chosen_ = -1;  // the last scene chosen
     std::array<Scene, kScenes> scenes_;
 };

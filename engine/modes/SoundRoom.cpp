@@ -48,26 +48,10 @@ std::array<StripPiece, SoundRoom::kStripPieces> SoundRoom::Strip(int trackNumber
     return pieces;
 }
 
-void SoundRoom::Step() {
-    int& step = links_.step;
-    switch (step) {
-        case 0:
-            Build();
-            StartFade();
-            step = 1;
-            break;
-        case 1:
-            if (FadeIn()) step = 2;
-            break;
-        case 2:
-            if (playing_ && trackNumber_ != 0) ShowStrip();
-            Choose();
-            break;
-        case 30:
-            if (FadeOut()) ReturnToTitle();
-            break;
-        default: break;
-    }
+void SoundRoom::Run(int& step) {
+    if (step != 2) return;
+    if (playing_ && trackNumber_ != 0) ShowStrip();
+    Choose();
 }
 
 void SoundRoom::Build() {
@@ -131,21 +115,7 @@ void SoundRoom::PlaceCursor() {
 void SoundRoom::Choose() {
     MessageKeys keys = links_.input();
     // No places to pass over: the walk goes through all nineteen positions.
-    const std::vector<bool> noPlaces;
-    int next = cursor_;
-    if (MessageKeys::Pressed(keys.countUp)) {
-        next = CursorUp(next, noPlaces, kPositions);
-        keys.countUp = 0;
-    }
-    if (MessageKeys::Pressed(keys.countDown)) {
-        next = CursorDown(next, noPlaces, kPositions);
-        keys.countDown = 0;
-    }
-    if (keys.tapped != 0) next = PositionAt(keys);
-    if (next != cursor_) {
-        cursor_ = next;
-        PlaceCursor();
-    }
+    MoveCursor(keys, {}, kPositions);
     if (TakeConfirm(keys)) Confirm();
 }
 
@@ -172,9 +142,7 @@ void SoundRoom::Confirm() {
     } else if (cursor_ == kReturn) {
         links_.bgm.Stop();
         playing_ = false;
-        links_.voice.Play(kBackVoice, true);
-        StartFade();
-        links_.step = 30;
+        LeaveForTitle();
     }
 }
 

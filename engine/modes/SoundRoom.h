@@ -29,30 +29,26 @@ public:
 
     explicit SoundRoom(const ExtraLinks& links) : ExtraMode(links) {}
 
-    // One frame of the mode.
-    void Step();
-
     // The strip of track number n (1-16) elapsedMs after it started: three
     // copies 256 apart running through x = 128 … 512 one pixel per 16 ms.
     static std::array<StripPiece, kStripPieces> Strip(int trackNumber, uint32_t elapsedMs);
 
-    int Cursor() const { return cursor_; }
     int TrackNumber() const { return trackNumber_; }
     bool IsPlaying() const { return playing_; }
     nlohmann::json Dump() const;
 
 private:
-    void Build();
+    void Build() override;
+    void Run(int& step) override;
     void Choose();
     void Confirm();
     // Track number n from its beginning (unless it is the music already
     // playing); false when the music table has no such record.
     bool PlayTrack(int n);
     void ShowStrip();
-    void PlaceCursor();
-    int PositionAt(const MessageKeys& keys) const;
+    void PlaceCursor() override;
+    int PositionAt(const MessageKeys& keys) const override;
 
-    int cursor_ = kNone;
     int trackNumber_ = 0;  // 1-16, the last track chosen; 0 none
     bool playing_ = false;
     uint32_t stripStart_ = 0;

@@ -1,36 +1,26 @@
 // The reference playthroughs: the sample game played through the headless
 // player with the key presses and taps of the event files beside this test,
 // through both menus to each ending (the converted data of the sample_data
-// fixture).
+// fixture); and the whole game from start-up, both endings in one run or
+// in two runs on the same root, then the gallery and the replay list.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "engine/platform/headless/PlayerRun_test.h"
 
+namespace vn::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int RunCommand(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The menu as the dump shows it one frame after a key or tap.
 struct MenuCheck {
@@ -137,4 +127,125 @@ TEST_P(PlaythroughTest, ReachesItsEndingThroughBothMenus) {
 INSTANTIATE_TEST_SUITE_P(SampleGame, PlaythroughTest, ::testing::ValuesIn(kPlaythroughs),
                          [](const auto& info) { return info.index == 0 ? std::string("Good") : std::string("Bad"); });
 
+// The whole game: each run plays the endings its whole-game.sh arguments
+// name, from start-up, then opens the gallery and the replay list.
+struct WholeGame {
+    const char* name;
+    std::vector<std::string> runs;  // whole-game.sh arguments after the scale
+};
+
+const WholeGame kWholeGames[] = {
+    {"OneRun", {"good bad"}},
+    // The second process finds the first one's system data: the story knows
+    // it has been played, and what it opened stays open.
+    {"TwoRuns", {"good", "--again bad"}},
+};
+
+void PrintTo(const WholeGame& w, std::ostream* out) { *out << w.name; }
+
+// The script each ending ends with.
+const std::map<std::string, std::string> kLastScripts = {{"good", "共通03.bin"}, {"bad", "BADEND01.bin"}};
+
+// "#@ NAME FRAME" lines of an event file.
+std::map<std::string, int> Marks(const std::string& events) {
+    std::map<std::string, int> marks;
+    std::istringstream lines(events);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string tag, name;
+        int frame = 0;
+        if (fields >> tag >> name >> frame && tag == "#@") marks[name] = frame;
+    }
+    return marks;
+}
+
+bool Contains(const nlohmann::json& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class WholeGameTest : public ::testing::TestWithParam<WholeGame> {};
+
+TEST_P(WholeGameTest, BothEndingsThenTheGalleryAndReplayShowWhatWasReached) {
+    const char* data = std::getenv("VN_SAMPLE_DATA");
+    ASSERT_NE(data, nullptr) << "run through ctest (fixture sample_data)";
+    TempFolder t;
+    const fs::path root = t.path / "root";
+    fs::create_directories(root);
+    fs::copy(fs::path(data) / "320x240" / "data", root / "data", fs::copy_options::recursive);
+
+    std::set<std::string> played;  // the endings, over the runs so far
+    for (size_t run = 0; run < GetParam().runs.size(); ++run) {
+        const std::string& args = GetParam().runs[run];
+        const std::string events = t / ("events" + std::to_string(run) + ".txt");
+        ASSERT_EQ(RunCommand(std::string(VN_WHOLE_GAME) + " 1 " + args + " > " + events), 0) << args;
+        const auto marks = Marks(ReadText(events));
+        ASSERT_TRUE(marks.count("end") && marks.count("gallery") && marks.count("replay")) << args;
+        std::string command = std::string(VN_PLAYER_SIGMARION3) + " --headless --root " + root.string() + " --events " +
+                              events + " --frames " + std::to_string(marks.at("end")) + " --dump-state " +
+                              (t / "end.json");
+        for (const auto& [name, frame] : marks)
+            command += " --dump-at " + std::to_string(frame) + ":" + (t / (name + ".json"));
+        ASSERT_EQ(RunCommand(command + " 2>" + (t / "err.txt")), 0) << ReadText(t.path / "err.txt");
+
+        // Each ending: begun from the title's "new game", back at the title
+        // with its movie.
+        for (int n = 1; marks.count("story-" + std::to_string(n)); ++n) {
+            const auto story = ReadDump(t / ("story-" + std::to_string(n) + ".json"));
+            EXPECT_EQ(At(story, "/gameModeName"), "script") << args << " " << n;
+            EXPECT_EQ(At(story, "/story/script"), "共通01.bin") << args << " " << n;
+            const auto title = ReadDump(t / ("title-" + std::to_string(n) + ".json"));
+            EXPECT_EQ(At(title, "/gameModeName"), "title") << args << " " << n;
+            EXPECT_EQ(At(title, "/sound/movie/playing"), true) << args << " " << n;
+        }
+        // This run's endings reached; the gallery and the replay list show
+        // every run's so far.
+        const auto end = ReadDump(t / "end.json");
+        std::istringstream words(args);
+        for (std::string word; words >> word;) {
+            if (!kLastScripts.count(word)) continue;
+            played.insert(word);
+            EXPECT_TRUE(Contains(At(end, "/story/records/visitedScripts"), kLastScripts.at(word))) << args;
+        }
+        EXPECT_EQ(At(end, "/fatalFlags"), 0) << args;
+
+        // The gallery shows the seen pictures only, each ending's among them.
+        const auto gallery = ReadDump(t / "gallery.json");
+        EXPECT_EQ(At(gallery, "/gameModeName"), "gallery") << args;
+        EXPECT_EQ(At(gallery, "/titleStep"), 2) << args;
+        const nlohmann::json seen = At(gallery, "/story/records/seenPictures");
+        std::set<std::string> shown;
+        for (const nlohmann::json& group : At(gallery, "/gallery/groups")) {
+            for (const nlohmann::json& picture : group["pictures"]) {
+                EXPECT_TRUE(Contains(seen, picture)) << args << " " << picture;
+                shown.insert(picture);
+            }
+        }
+        EXPECT_EQ(shown.count("end_cg01.bmp"), played.count("good")) << args;
+        EXPECT_EQ(shown.count("badend_cg01.bmp"), played.count("bad")) << args;
+
+        // The replay list: every scene open once both routes were played,
+        // some still locked after the good one alone.
+        const auto replay = ReadDump(t / "replay.json");
+        EXPECT_EQ(At(replay, "/gameModeName"), "replay") << args;
+        EXPECT_EQ(At(replay, "/titleStep"), 2) << args;
+        int open = 0, scenes = 0;
+        for (const nlohmann::json& scene : At(replay, "/replay/scenes")) {
+            open += scene["open"].get<bool>();
+            ++scenes;
+        }
+        EXPECT_EQ(scenes, 12) << args;
+        if (played.size() == 2) {
+            EXPECT_EQ(open, scenes) << args;
+        } else {
+            EXPECT_GT(open, 0) << args;
+            EXPECT_LT(open, scenes) << args;
+        }
+    }
+    EXPECT_EQ(played.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleGame, WholeGameTest, ::testing::ValuesIn(kWholeGames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
+}  // namespace vn::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "formats/io/RecordFields.h"
@@ -14,7 +15,16 @@
 namespace vn {
 namespace {
 
-constexpr int kColumns = 10, kThumbW = 160, kThumbH = 120, kCellW = 168, kCellH = 146, kTitleH = 30;
+constexpr int kTitleH = 30;
+
+// The cells of a sheet: how many to a row and the size of each picture.
+struct Grid {
+    int columns, thumbW, thumbH;
+    int CellW() const { return thumbW + 8; }
+    int CellH() const { return thumbH + 26; }
+};
+constexpr Grid kPictureGrid{10, 160, 120};
+constexpr int kShotColumns = 4;
 // Text sizes whose hinted underscore keeps a pixel row: at 12 and 16 pixels
 // IPA Gothic's collapses, and names such as bg01_gate.rbp lost it.
 constexpr int kLabelSize = 13, kTitleSize = 15;
@@ -42,9 +52,9 @@ bool DecodeMask(const std::vector<uint8_t>& rbp, RbpPicture& out) {
     return true;
 }
 
-void DrawCell(Picture& sheet, TextPainter& text, const Shot& shot, int index) {
-    const int x0 = (index % kColumns) * kCellW + 4, y0 = kTitleH + (index / kColumns) * kCellH + 4;
-    const RbpPicture small = ShrinkToFit(shot.picture, kThumbW, kThumbH);
+void DrawCell(Picture& sheet, TextPainter& text, const Grid& grid, const Shot& shot, int index) {
+    const int x0 = (index % grid.columns) * grid.CellW() + 4, y0 = kTitleH + (index / grid.columns) * grid.CellH() + 4;
+    const RbpPicture small = ShrinkToFit(shot.picture, grid.thumbW, grid.thumbH);
     for (int y = 0; y < small.height; ++y) {
         for (int x = 0; x < small.width; ++x) {
             const uint8_t* s = &small.pixels[(static_cast<size_t>(y) * small.width + x) * 4];
@@ -52,7 +62,26 @@ void DrawCell(Picture& sheet, TextPainter& text, const Shot& shot, int index) {
             sheet.Set(x0 + x, y0 + y, Mix(checker, {s[2], s[1], s[0]}, s[3] == 255 ? 256 : s[3]));
         }
     }
-    text.Draw(sheet, x0, y0 + kThumbH + 2, kLabelSize, {40, 40, 60}, shot.label);
+    text.Draw(sheet, x0, y0 + grid.thumbH + 2, kLabelSize, {40, 40, 60}, shot.label);
+}
+
+// The sheet: the title line, then the shots in the grid's cells.
+bool WriteSheet(TextPainter& text, const Grid& grid, const std::vector<Shot>& shots, const std::string& title,
+                const std::string& pngPath, std::string* error) {
+    const int rows = (static_cast<int>(shots.size()) + grid.columns - 1) / grid.columns;
+    Picture sheet(grid.columns * grid.CellW(), kTitleH + rows * grid.CellH(), {250, 250, 252});
+    text.Draw(sheet, 6, 7, kTitleSize, {20, 20, 40}, title);
+    for (size_t i = 0; i < shots.size(); ++i) DrawCell(sheet, text, grid, shots[i], static_cast<int>(i));
+    RgbaImage png{sheet.Width(), sheet.Height(), {}};
+    png.rgba.reserve(static_cast<size_t>(png.width) * png.height * 4);
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const uint8_t* p = sheet.At(x, y);
+            png.rgba.insert(png.rgba.end(), {p[2], p[1], p[0], 255});
+        }
+    if (WritePngFile(pngPath, png)) return true;
+    if (error) *error = "cannot write " + pngPath;
+    return false;
 }
 
 }  // namespace
@@ -110,26 +139,46 @@ int ContactSheet::Write(const std::string& dataFolder, bool vga, const std::stri
         if (error) *error = "no pictures in " + Cp932ToUtf8Lossy(dataFolder);
         return -1;
     }
-    const int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
-    Picture sheet(kColumns * kCellW, kTitleH + rows * kCellH, {250, 250, 252});
     std::string folder = Cp932ToUtf8Lossy(dataFolder);
     std::replace(folder.begin(), folder.end(), '\\', '/');
     const std::string title = std::string(vga ? "640 × 480" : "320 × 240") +
                               " pictures: " + std::to_string(shots.size()) + " from " + folder +
-                              ", each shrunk to fit " + std::to_string(kThumbW) + " × " + std::to_string(kThumbH);
-    text_.Draw(sheet, 6, 7, kTitleSize, {20, 20, 40}, title);
-    for (size_t i = 0; i < shots.size(); ++i) DrawCell(sheet, text_, shots[i], static_cast<int>(i));
-    RgbaImage png{sheet.Width(), sheet.Height(), {}};
-    png.rgba.reserve(static_cast<size_t>(png.width) * png.height * 4);
-    for (int y = 0; y < png.height; ++y)
-        for (int x = 0; x < png.width; ++x) {
-            const uint8_t* p = sheet.At(x, y);
-            png.rgba.insert(png.rgba.end(), {p[2], p[1], p[0], 255});
+                              ", each shrunk to fit " + std::to_string(kPictureGrid.thumbW) + " × " +
+                              std::to_string(kPictureGrid.thumbH);
+    if (!WriteSheet(text_, kPictureGrid, shots, title, pngPath, error)) return -1;
+    return static_cast<int>(shots.size());
+}
+
+int ContactSheet::WriteShots(TextPainter& text, const std::vector<std::string>& shotPaths, const std::string& title,
+                             const std::string& pngPath, std::string* error) {
+    std::vector<Shot> shots;
+    int width = 0, height = 0;
+    for (const std::string& path : shotPaths) {
+        std::string why;
+        const auto image = ReadPngFile(path, &why);
+        if (!image) {
+            if (error) *error = path + ": " + why;
+            return -1;
         }
-    if (!WritePngFile(pngPath, png)) {
-        if (error) *error = "cannot write " + pngPath;
+        Shot shot{std::filesystem::path(path).stem().string(), {}};
+        std::replace(shot.label.begin(), shot.label.end(), '-', ' ');
+        shot.picture.width = image->width;
+        shot.picture.height = image->height;
+        shot.picture.pixels.resize(image->rgba.size());
+        for (size_t i = 0; i + 3 < image->rgba.size(); i += 4) {
+            const uint8_t* p = &image->rgba[i];
+            uint8_t* d = &shot.picture.pixels[i];
+            d[0] = p[2], d[1] = p[1], d[2] = p[0], d[3] = p[3];
+        }
+        width = std::max(width, image->width);
+        height = std::max(height, image->height);
+        shots.push_back(std::move(shot));
+    }
+    if (shots.empty()) {
+        if (error) *error = "no screenshots";
         return -1;
     }
+    if (!WriteSheet(text, {kShotColumns, width, height}, shots, title, pngPath, error)) return -1;
     return static_cast<int>(shots.size());
 }
 

@@ -2,8 +2,10 @@
 // A contact sheet of a converted data tree: a title line naming the screen
 // size, then every picture of its picture archives, shrunk into labelled
 // cells over a checkerboard (which shows through transparent parts), as one PNG.
+// Or one of screenshots, at their own size, four to a row.
 
 #include <string>
+#include <vector>
 
 #include "formats/io/FileSystem.h"
 #include "formats/rbp/RbpDecoder.h"
@@ -22,6 +24,11 @@ public:
     // archives are read with "_vga" names when vga is set. The PNG goes to a
     // host path. Returns the number of pictures drawn, or -1 on failure.
     int Write(const std::string& dataFolder, bool vga, const std::string& pngPath, std::string* error);
+    // PNG screenshots under a title line, each labelled with its file's
+    // name (dashes as spaces: "frame-0300-title" reads "frame 0300 title").
+    // Returns the number drawn, or -1 on failure.
+    static int WriteShots(TextPainter& text, const std::vector<std::string>& shotPaths, const std::string& title,
+                          const std::string& pngPath, std::string* error);
 
 private:
     FileSystem& files_;

@@ -89,6 +89,18 @@ int ContactSheetOf(const std::pair<std::string, std::string>& folders, bool vga)
     return 0;
 }
 
+// A sheet of screenshots: the output first, then the shots in order.
+int ShotSheetOf(const std::vector<std::string>& files, const std::string& title) {
+    auto text = TextPainter::OpenDefault();
+    if (!text) return Fail("no font");
+    std::string error;
+    const std::vector<std::string> shots(files.begin() + 1, files.end());
+    const int n = ContactSheet::WriteShots(*text, shots, title, files.front(), &error);
+    if (n < 0) return Fail(error);
+    std::printf("%s: %d screenshots\n", files.front().c_str(), n);
+    return 0;
+}
+
 std::optional<SampleInstall> BuildGame(const std::string& story) {
     SampleInstall install = SampleGame::Build(story);
     for (const std::string& e : install.errors) std::fprintf(stderr, "samplegame: %s\n", e.c_str());
@@ -129,15 +141,18 @@ struct Arguments {
     std::string install, loose, check;
     bool summary = false;
     std::pair<std::string, std::string> sheet, sheetVga;  // DATA_DIR OUT.png
+    std::vector<std::string> shotSheet;                   // OUT.png SHOT.png...
+    std::string shotSheetTitle = "screenshots";
     DataTreeOptions checkOptions;
 };
 
 // The modes, of which a command line names exactly one.
 struct Modes {
-    CLI::Option *install, *loose, *summary, *check, *sheet, *sheetVga;
+    CLI::Option *install, *loose, *summary, *check, *sheet, *sheetVga, *shotSheet;
     size_t Given() const {
         size_t given = 0;
-        for (const CLI::Option* mode : {install, loose, summary, check, sheet, sheetVga}) given += mode->count() > 0;
+        for (const CLI::Option* mode : {install, loose, summary, check, sheet, sheetVga, shotSheet})
+            given += mode->count() > 0;
         return given;
     }
 };
@@ -169,6 +184,13 @@ Modes AddOptions(CLI::App& app, Arguments& a) {
                       ->option_text("DATA_DIR OUT.png");
     modes.sheetVga = app.add_option("--contact-sheet-vga", a.sheetVga, "draw the pictures of a 640 x 480 data tree")
                          ->option_text("DATA_DIR OUT.png");
+    modes.shotSheet = app.add_option("--shot-sheet", a.shotSheet,
+                                     "tile PNG screenshots, four to a row, each labelled with its file's name")
+                          ->option_text("OUT.png SHOT.png...")
+                          ->expected(2, 1000);
+    app.add_option("--sheet-title", a.shotSheetTitle, "with --shot-sheet: the line above the shots")
+        ->option_text("TEXT")
+        ->needs(modes.shotSheet);
     return modes;
 }
 
@@ -182,11 +204,16 @@ int main(int argc, char** argv) {
     const vn::Modes modes = vn::AddOptions(app, a);
     if (auto status = vn::ParseArguments(app, argc, argv)) return *status;
     if (modes.Given() != 1) {
-        return vn::UsageError(app, "give one of OUTDIR, --loose, --summary, --check, --contact-sheet[-vga]");
+        return vn::UsageError(app,
+                              "give one of OUTDIR, --loose, --summary, --check, --contact-sheet[-vga], --shot-sheet");
     }
     if (modes.check->count() > 0) return vn::Check(a.story, a.check, a.checkOptions);
     if (modes.sheet->count() > 0) return vn::ContactSheetOf(a.sheet, false);
     if (modes.sheetVga->count() > 0) return vn::ContactSheetOf(a.sheetVga, true);
+    if (modes.shotSheet->count() > 0) {
+        if (a.shotSheet.size() < 2) return vn::UsageError(app, "--shot-sheet: give OUT.png and at least one SHOT.png");
+        return vn::ShotSheetOf(a.shotSheet, a.shotSheetTitle);
+    }
     if (modes.loose->count() > 0) return vn::WriteLooseGame(a.story, a.loose);
     return vn::Generate(a.story, a.install, modes.summary->count() > 0);
 }

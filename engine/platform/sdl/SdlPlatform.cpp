@@ -335,6 +335,12 @@ std::unique_ptr<Platform> CreateSdlPlatform(const BuildProfile& profile, const P
         return nullptr;
     }
     if (!chosen && std::getenv("DISPLAY") != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // The frame is small and scaled by whole numbers, which the software
+    // renderer does cheaply; OpenGL would load the system's GL driver (with
+    // Mesa's software rasteriser, LLVM: some 60 MB more). The environment's
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string(noDisplay) + " (" + SDL_GetError() + ")";
         return nullptr;
