@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/story/BenchSampleData.h"
 #include "engine/frame/GameSystem.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "host/HostFileSystem.h"
@@ -23,16 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The converted sample game, made once with the project's own tools.
-fs::path SampleData() {
-    const fs::path out = VN_BENCH_SAMPLE_DATA;
-    if (!fs::exists(out / "320x240" / "data" / "Script.mlz")) {
-        const std::string command =
-            std::string(VN_SAMPLE_DATA_SH) + " " + VN_SAMPLEGAME + " " + VN_CONVVARNEK + " " + out.string();
-        if (std::system(command.c_str()) != 0) return {};
-    }
-    return out;
-}
+using bench::SampleData;
 
 // KEY_LEFT held from frame 1 on; a tap on a menu's first row every 40
 // frames, after which KEY_LEFT is held again (a tap lets go of it).
