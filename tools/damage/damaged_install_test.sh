@@ -20,16 +20,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 "$samplegame" "$w/install" > /dev/null
 
-flip() { # file from to step
-  perl -e 'my ($f, $a, $b, $s) = @ARGV; open(my $h, "+<", $f) or die; binmode $h; my $n = -s $f;
-    $b = $n if $b > $n; for (my $i = $a; $i < $b; $i += $s) { seek($h, $i, 0); read($h, my $c, 1);
-    seek($h, $i, 0); print $h chr(ord($c) ^ 0x5A); } close $h' "$@"
-}
-put32() { perl -e 'open(my $h, "+<", $ARGV[0]) or die; binmode $h; seek($h, $ARGV[1], 0);
-    print $h pack("V", $ARGV[2]); close $h' "$@"; }
-get32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
-size() { stat -c %s "$1"; }
-cut_to() { truncate -s $(($(size "$2") * $1 / 100)) "$2"; }
+source "$(dirname "${BASH_SOURCE[0]}")/damage_helpers.sh"
+
 # Entry I's directory record in a .pac: name (64), offset, expanded, stored.
 record() { echo $((12 + 76 * $2)); }
 entry_name() { "$pac" list "$1" 2> /dev/null | sed -n "$(($2 + 2))p" | cut -c35-; }

@@ -22,19 +22,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # --- damage helpers -----------------------------------------------------
 
-# xor BYTE into FILE at offsets FROM, FROM+STEP, ... below TO (clipped to the file).
-flip() { # file from to step
-  perl -e 'my ($f, $a, $b, $s) = @ARGV; open(my $h, "+<", $f) or die; binmode $h; my $n = -s $f;
-    $b = $n if $b > $n; for (my $i = $a; $i < $b; $i += $s) { seek($h, $i, 0); read($h, my $c, 1);
-    seek($h, $i, 0); print $h chr(ord($c) ^ 0x5A); } close $h' "$@"
-}
-# A little-endian 32-bit value into FILE at OFFSET.
-put32() { perl -e 'open(my $h, "+<", $ARGV[0]) or die; binmode $h; seek($h, $ARGV[1], 0);
-    print $h pack("V", $ARGV[2]); close $h' "$@"; }
-size() { stat -c %s "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/damage_helpers.sh"
+
 # Where an .mlz file's data area starts: after the header and directory.
-mlz_data() { echo $((16 + 84 * $(od -An -tu4 -j4 -N4 "$1" | tr -d ' '))); }
-cut_to() { truncate -s $(($(size "$2") * $1 / 100)) "$2"; } # percent file
+mlz_data() { echo $((16 + 84 * $(get32 "$1" 4))); }
 
 # --- the cases ----------------------------------------------------------
 # Each damage function runs in the case's root (data/ below it).
