@@ -33,8 +33,8 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_u
 
 // The events of whole-game.sh for the scale, and the frame it ends at (0 on failure).
 uint32_t WriteEvents(int scale, const fs::path& file) {
-    const std::string command = std::string("bash ") + VN_WHOLE_GAME_SH + " " + std::to_string(scale) +
-                                " good bad > " + file.string();
+    const std::string command =
+        std::string("bash ") + VN_WHOLE_GAME_SH + " " + std::to_string(scale) + " good bad > " + file.string();
     if (std::system(command.c_str()) != 0) return 0;
     std::ifstream in(file);
     std::string line;
