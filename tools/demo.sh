@@ -62,7 +62,7 @@ play_headless() {
     # automatic message waits for its voice).
     cp -r "$work/play-320x240" "$out/root"
     rm -rf "$out/root/data/save"
-    printf '[MUSIC_CONFIG]\r\nPCM=2\r\n[VOICE_CONFIG]\r\nVOICE_PLAY=1\r\n[SE_CONFIG]\r\nSE_PLAY=1\r\n' > "$out/root/varnek.cfg"
+    cp "$root/engine/story/playthrough/varnek.cfg" "$out/root/varnek.cfg"
     "$root/engine/story/playthrough/whole-game.sh" 1 good bad > "$out/events.txt"
     declare -A mark
     local name frame

@@ -95,8 +95,7 @@ void WholeGame(benchmark::State& state, const char* player, int scale, const cha
         fs::create_directories(root);
         fs::copy(data / size / "data", root / "data", fs::copy_options::recursive);
         fs::remove_all(root / "data" / "save");
-        std::ofstream(root / "varnek.cfg", std::ios::binary)
-            << "[MUSIC_CONFIG]\r\nPCM=2\r\n[VOICE_CONFIG]\r\nVOICE_PLAY=1\r\n[SE_CONFIG]\r\nSE_PLAY=1\r\n";
+        fs::copy_file(VN_PLAYTHROUGH_CFG, root / "varnek.cfg");
         state.ResumeTiming();
         ended = Play(player, root, events, frames, wall, cpu) && ended;
     }
