@@ -194,7 +194,8 @@ TEST_F(PictureArchiveTest, SystemPicturesByName) {
                                       })},
              {"c01_arlen.bmp", BmpFile(12, 1, 24, Solid({90, 90, 90}))},
              {"MessageWindow.bmp", BmpFile(1, 1, 24, Solid({255, 0, 255}))},
-             {"sys.dat", {1, 2, 3}}},
+             {"sys.dat", {1, 2, 3}},
+             {"old.rbp", {'c', 'c', 'c', 'c'}}},  // not a bitmap: copied, whatever its name says
             100);
     const Bytes filter = Entry("Filter03.rbp");
     ASSERT_EQ(filter.size(), 36u + 4);
@@ -206,6 +207,7 @@ TEST_F(PictureArchiveTest, SystemPicturesByName) {
     EXPECT_EQ(Px(strip, 4, 0)[0], 88);
     EXPECT_EQ(Px(Picture("MessageWindow.rbp"), 0, 0), (Rgba{248, 0, 0, 131}));
     EXPECT_EQ(Entry("sys.dat"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Entry("old.rbp"), (Bytes{'c', 'c', 'c', 'c'}));
 }
 
 TEST_F(PictureArchiveTest, ABadBitmapBecomesAnEmptyEntryAndTheJobGoesOn) {

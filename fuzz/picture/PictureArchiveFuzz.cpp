@@ -8,6 +8,7 @@
 #include <string>
 
 #include "converter/picture/PictureArchive.h"
+#include "converter/picture/PictureNames.h"
 #include "formats/io/MemoryFileSystem.h"
 #include "formats/mlz/MlzArchive.h"
 #include "formats/rbp/RbpDecoder.h"
@@ -57,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.name[0] == '\0') continue;  // left out
         const auto bytes = archive.ReadEntryAt("out.mlz", i);
         if (!bytes) std::abort();
-        const std::string name = e.name;
-        if (bytes->empty() || name.size() < 4 || name.substr(name.size() - 4) != ".rbp") continue;
+        // Only converted bitmaps must decode: other entries are copied as
+        // they stand, whatever their names say.
+        if (bytes->empty() || !vn::IsBitmapName(directory->entries[i].name)) continue;
         const auto header = vn::ReadRbpHeader(*bytes);
         if (!header) std::abort();
         vn::RbpPicture picture;
