@@ -99,6 +99,14 @@ function(vn_add_folders)
   endforeach()
 endfunction()
 
+# A GoogleTest executable from sources (a list) linked with libs (a list),
+# with the include roots tests may use.
+function(vn_test_executable name sources libs)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${VN_TEST_INCLUDE_ROOTS})
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main)
+endfunction()
+
 # vn_add_test(NAME SOURCES... LIBS libs...): one GoogleTest executable, its
 # cases registered with CTest. Tests run from the build folder.
 function(vn_add_test name)
@@ -106,9 +114,7 @@ function(vn_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_include_directories(${name} PRIVATE ${VN_TEST_INCLUDE_ROOTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  vn_test_executable(${name} "${T_SOURCES}" "${T_LIBS}")
   if(name IN_LIST VN_THREADED_TESTS)
     list(APPEND T_LABELS threaded)
     add_dependencies(threaded_tests ${name})
@@ -120,24 +126,27 @@ function(vn_add_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vn_add_sample_test(NAME TEST test SOURCES... LIBS... DEFINES... DEPENDS...):
+# vn_add_sample_test(NAME [TEST test] SOURCES... LIBS... DEFINES... DEPENDS...):
 # a GoogleTest executable that works on the converted sample game (fixture
-# sample_data, its folder in VN_SAMPLE_DATA), run as the one ctest test.
+# sample_data, its folder in VN_SAMPLE_DATA), run as the one ctest test
+# named by TEST, or without it each case a ctest test of its own.
 function(vn_add_sample_test name)
   if(NOT VN_TESTS OR VN_FUZZ)
     return()
   endif()
   cmake_parse_arguments(T "" "TEST" "SOURCES;LIBS;DEFINES;DEPENDS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_include_directories(${name} PRIVATE ${VN_TEST_INCLUDE_ROOTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  vn_test_executable(${name} "${T_SOURCES}" "${T_LIBS}")
   target_compile_definitions(${name} PRIVATE ${T_DEFINES})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  add_test(NAME ${T_TEST} COMMAND ${name})
-  set_tests_properties(${T_TEST} PROPERTIES FIXTURES_REQUIRED sample_data
-    ENVIRONMENT VN_SAMPLE_DATA=${CMAKE_BINARY_DIR}/sample-data)
+  set(properties FIXTURES_REQUIRED sample_data ENVIRONMENT VN_SAMPLE_DATA=${CMAKE_BINARY_DIR}/sample-data)
+  if(T_TEST)
+    add_test(NAME ${T_TEST} COMMAND ${name})
+    set_tests_properties(${T_TEST} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # vn_add_fuzzer(NAME SOURCES... LIBS libs...): a libFuzzer target, built only

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace vn::bench {
 
 inline std::filesystem::path SampleData() {
@@ -16,6 +18,15 @@ inline std::filesystem::path SampleData() {
         if (std::system(command.c_str()) != 0) return {};
     }
     return out;
+}
+
+// An empty scratch folder in the temporary folder, named by prefix and the
+// process, so that runs side by side keep apart.
+inline std::filesystem::path FreshFolder(const std::string& prefix) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 }  // namespace vn::bench

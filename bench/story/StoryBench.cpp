@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "bench/story/BenchSampleData.h"
 #include "engine/frame/GameSystem.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -56,9 +54,7 @@ void SampleStory(benchmark::State& state, const BuildProfile& profile, const cha
         state.SkipWithError("the sample data could not be made");
         return;
     }
-    const fs::path root = fs::temp_directory_path() / ("vn_story_bench_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const fs::path root = bench::FreshFolder("vn_story_bench_");
     fs::copy(data / size / "data", root / "data", fs::copy_options::recursive);
     const std::string folder = *InternalPath(root.string()) + "\\";
     double wallSeconds = 0, cpuSeconds = 0, virtualSeconds = 0;

@@ -76,9 +76,7 @@ void WholeGame(benchmark::State& state, const char* player, int scale, const cha
         state.SkipWithError("the sample data could not be made");
         return;
     }
-    const fs::path work = fs::temp_directory_path() / ("vn_whole_game_bench_" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
+    const fs::path work = bench::FreshFolder("vn_whole_game_bench_");
     const fs::path events = work / "events.txt", root = work / "root";
     const uint32_t frames = WriteEvents(scale, events);
     if (frames == 0) {
